@@ -1,0 +1,145 @@
+#include "calc/run_calculate.h"
+
+#include "calc/design.h"
+#include "calc/parse_number.h"
+#include "calc/result_text.h"
+
+namespace pelorin {
+namespace {
+
+using Outcome = std::expected<void, CalculationError>;
+
+template <class T>
+std::unexpected<CalculationError> Failure(const Expected<T>& failed)
+{
+    return std::unexpected(failed.error());
+}
+
+Expected<double> ReadNumber(FieldAccess& fields, InputField field)
+{
+    const auto number = ParseNumber(fields.ReadInput(field));
+    if (!number) {
+        return std::unexpected(CalculationError{number.error(), field});
+    }
+    return *number;
+}
+
+// Writes a computed quantity's text before anything else happens, so that a
+// later failure leaves it on screen.
+Expected<double> Shown(FieldAccess& fields, ResultField field, const Expected<double>& quantity)
+{
+    if (!quantity) {
+        return quantity;
+    }
+    const auto text = ResultText(field, *quantity);
+    if (!text) {
+        return Failure(text);
+    }
+    fields.WriteResult(field, *text);
+    return quantity;
+}
+
+// The offset that gives each slot its share 1/N of the guide's conductance.
+Expected<double> SlotOffsetFor(double slotCount, double wideMm, double narrowMm,
+                               double freeSpace, double guide)
+{
+    const auto conductance = SlotConductance(slotCount);
+    if (!conductance) {
+        return conductance;
+    }
+    const auto cosine = CosineFactor(freeSpace, guide);
+    if (!cosine) {
+        return cosine;
+    }
+    const auto factor = ConductanceFactor(guide, freeSpace, wideMm, narrowMm, *cosine);
+    if (!factor) {
+        return factor;
+    }
+    const auto sineSquared = SineSquared(*conductance, *factor);
+    if (!sineSquared) {
+        return sineSquared;
+    }
+    const auto angle = OffsetAngle(*sineSquared);
+    if (!angle) {
+        return angle;
+    }
+    return SlotOffset(wideMm, *angle);
+}
+
+} // namespace
+
+Outcome RunCalculate(FieldAccess& fields)
+{
+    DesignInputs inputs;
+
+    const auto wide = ReadNumber(fields, InputField::WideTextbox);
+    if (!wide) {
+        return Failure(wide);
+    }
+    inputs.WideInches = *wide;
+    const auto wideMm = WideMm(inputs.WideInches);
+    if (!wideMm) {
+        return Failure(wideMm);
+    }
+
+    const auto narrow = ReadNumber(fields, InputField::NarrowTextbox);
+    if (!narrow) {
+        return Failure(narrow);
+    }
+    inputs.NarrowInches = *narrow;
+    const auto narrowMm = NarrowMm(inputs.NarrowInches);
+    if (!narrowMm) {
+        return Failure(narrowMm);
+    }
+
+    const auto cutoff = Shown(fields, ResultField::Text5, CutoffWavelength(*wideMm));
+    if (!cutoff) {
+        return Failure(cutoff);
+    }
+    if (const auto shown = Shown(fields, ResultField::Text6, CutoffFrequency(*cutoff)); !shown) {
+        return Failure(shown);
+    }
+
+    const auto frequency = ReadNumber(fields, InputField::FreqTextbox);
+    if (!frequency) {
+        return Failure(frequency);
+    }
+    inputs.FrequencyMHz = *frequency;
+    const auto freeSpace =
+        Shown(fields, ResultField::Text7, FreeSpaceWavelength(inputs.FrequencyMHz));
+    if (!freeSpace) {
+        return Failure(freeSpace);
+    }
+    const auto guide = Shown(fields, ResultField::Text8, GuideWavelength(*freeSpace, *cutoff));
+    if (!guide) {
+        return Failure(guide);
+    }
+
+    const auto slots = ReadNumber(fields, InputField::SlotsTextbox);
+    if (!slots) {
+        return Failure(slots);
+    }
+    inputs.SlotCount = *slots;
+    const auto offset = Shown(fields, ResultField::Text9,
+                              SlotOffsetFor(inputs.SlotCount, *wideMm, *narrowMm, *freeSpace, *guide));
+    if (!offset) {
+        return Failure(offset);
+    }
+
+    if (const auto shown = Shown(fields, ResultField::Text10, SlotLength(*freeSpace)); !shown) {
+        return Failure(shown);
+    }
+    const auto spacing = Shown(fields, ResultField::Text11, SlotSpacing(*guide));
+    if (!spacing) {
+        return Failure(spacing);
+    }
+    if (const auto shown = Shown(fields, ResultField::Text12, SlotWidth(*guide)); !shown) {
+        return Failure(shown);
+    }
+    if (const auto shown = Shown(fields, ResultField::Text13, EndPlateDistance(*spacing)); !shown) {
+        return Failure(shown);
+    }
+    return {};
+}
+
+} // namespace pelorin

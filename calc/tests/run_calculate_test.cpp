@@ -1,0 +1,294 @@
+#include "calc/run_calculate.h"
+
+#include "calc/design.h"
+#include "calc/parse_number.h"
+#include "printing.h"
+#include "recording_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+using testing::RecordingFields;
+using Log = std::vector<std::string>;
+
+// The shortest text that reads back as exactly this double.
+std::string ExactText(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    EXPECT_EQ(error, std::errc{});
+    return std::string(buffer, end);
+}
+
+TEST(RunCalculate, x_band_design_reads_and_writes_in_order)
+{
+    RecordingFields fields("10", "0.9", "0.4", "10000");
+    ASSERT_TRUE(RunCalculate(fields).has_value());
+    EXPECT_EQ(fields.Log(), (Log{
+                                "read WideTextbox",
+                                "read NarrowTextbox",
+                                "write Text5 45.72mm  1.80in",
+                                "write Text6 6,561.68MHz",
+                                "read FreqTextbox",
+                                "write Text7 30.00mm  1.18in",
+                                "write Text8 39.76mm  1.57in",
+                                "read SlotsTextbox",
+                                "write Text9 2.50mm  0.10in",
+                                "write Text10 15.00mm  0.59in",
+                                "write Text11 19.88mm  0.78in",
+                                "write Text12 1.99mm  0.08in",
+                                "write Text13 9.94mm  0.39in",
+                            }));
+}
+
+TEST(RunCalculate, c_band_design_reads_and_writes_in_order)
+{
+    RecordingFields fields("8", "1.872", "0.872", "5800");
+    ASSERT_TRUE(RunCalculate(fields).has_value());
+    EXPECT_EQ(fields.Log(), (Log{
+                                "read WideTextbox",
+                                "read NarrowTextbox",
+                                "write Text5 95.10mm  3.74in",
+                                "write Text6 3,154.65MHz",
+                                "read FreqTextbox",
+                                "write Text7 51.72mm  2.04in",
+                                "write Text8 61.64mm  2.43in",
+                                "read SlotsTextbox",
+                                "write Text9 9.96mm  0.39in",
+                                "write Text10 25.86mm  1.02in",
+                                "write Text11 30.82mm  1.21in",
+                                "write Text12 3.08mm  0.12in",
+                                "write Text13 15.41mm  0.61in",
+                            }));
+}
+
+TEST(RunCalculate, slot_offset_follows_the_inputs_that_enter_it)
+{
+    const struct {
+        const char* slots;
+        const char* freq;
+        const char* offset;
+    } cases[] = {
+        {"2.5", "10000", "5.38mm  0.21in"},
+        {"-10", "-10000", "2.50mm  0.10in"},
+        {"10,000", "10000", "0.08mm  0.00in"},
+    };
+    for (const auto& c : cases) {
+        RecordingFields fields(c.slots, "0.9", "0.4", c.freq);
+        ASSERT_TRUE(RunCalculate(fields).has_value()) << c.slots;
+        EXPECT_EQ(fields.Result(ResultField::Text9), c.offset) << c.slots;
+    }
+}
+
+TEST(RunCalculate, running_twice_writes_the_same_texts)
+{
+    RecordingFields fields("10", "0.9", "0.4", "10000");
+    ASSERT_TRUE(RunCalculate(fields).has_value());
+    const Log first = fields.Log();
+    fields.ClearLog();
+    ASSERT_TRUE(RunCalculate(fields).has_value());
+    EXPECT_EQ(fields.Log(), first);
+}
+
+struct FailureRow {
+    const char* description;
+    const char* slots;
+    const char* wide;
+    const char* narrow;
+    const char* freq;
+    CalculationError error;
+    int resultsWritten;
+
+    friend void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.description; }
+};
+
+class RunCalculateFailure : public ::testing::TestWithParam<FailureRow> {};
+
+// A failure stops the run: the fields written before it keep their new
+// texts and the rest keep what an earlier click left in them.
+TEST_P(RunCalculateFailure, stops_at_the_first_failing_step_and_keeps_earlier_texts)
+{
+    const FailureRow& row = GetParam();
+    RecordingFields fields(row.slots, row.wide, row.narrow, row.freq);
+    fields.FillResults("earlier");
+
+    const auto outcome = RunCalculate(fields);
+
+    ASSERT_FALSE(outcome.has_value()) << row.description;
+    EXPECT_EQ(outcome.error(), row.error) << row.description;
+    for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
+        const auto field = static_cast<ResultField>(i);
+        if (i < row.resultsWritten) {
+            EXPECT_NE(fields.Result(field), "earlier") << row.description << ": " << Name(field);
+        } else {
+            EXPECT_EQ(fields.Result(field), "earlier") << row.description << ": " << Name(field);
+        }
+    }
+}
+
+constexpr auto kWide = InputField::WideTextbox;
+constexpr auto kNarrow = InputField::NarrowTextbox;
+constexpr auto kFreq = InputField::FreqTextbox;
+constexpr auto kSlots = InputField::SlotsTextbox;
+constexpr auto kNaN = ErrorKind::NotANumber;
+constexpr auto kZero = ErrorKind::DivisionByZero;
+constexpr auto kInvalid = ErrorKind::InvalidArgument;
+constexpr auto kOver = ErrorKind::Overflow;
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RunCalculateFailure,
+    ::testing::Values(
+        FailureRow{"every input empty", "", "", "", "", {kNaN, kWide}, 0},
+        FailureRow{"empty narrow", "10", "0.9", "", "10000", {kNaN, kNarrow}, 0},
+        FailureRow{"empty frequency", "10", "0.9", "0.4", "", {kNaN, kFreq}, 2},
+        FailureRow{"slot count in words", "ten", "0.9", "0.4", "10000", {kNaN, kSlots}, 4},
+        FailureRow{"decimal comma", "10", "0,9", "0.4", "10000", {kNaN, kWide}, 0},
+        FailureRow{"wide beyond doubles", "10", "1e400", "0.4", "10000", {kOver, kWide}, 0},
+        FailureRow{"wide overflows in mm", "10", "1e307", "0.4", "10000",
+                   {kOver, Quantity::WideMm}, 0},
+        FailureRow{"narrow overflows in mm", "10", "0.9", "1e307", "10000",
+                   {kOver, Quantity::NarrowMm}, 0},
+        FailureRow{"cutoff wavelength overflows", "10", "5e306", "0.4", "10000",
+                   {kOver, Quantity::CutoffWavelength}, 0},
+        FailureRow{"zero wide dimension", "10", "0", "0.4", "10000",
+                   {kZero, Quantity::CutoffFrequency}, 1},
+        FailureRow{"subnormal wide dimension", "10", "1e-310", "0.4", "10000",
+                   {kOver, Quantity::CutoffFrequency}, 1},
+        FailureRow{"cutoff too high to show in MHz", "10", "1e-306", "0.4", "10000",
+                   {kOver, Quantity::CutoffFrequency}, 1},
+        FailureRow{"zero frequency", "10", "0.9", "0.4", "0",
+                   {kZero, Quantity::FreeSpaceWavelength}, 2},
+        FailureRow{"frequency underflows to zero in GHz", "10", "0.9", "0.4", "5e-324",
+                   {kZero, Quantity::FreeSpaceWavelength}, 2},
+        FailureRow{"frequency too small", "10", "0.9", "0.4", "1e-306",
+                   {kOver, Quantity::FreeSpaceWavelength}, 2},
+        FailureRow{"frequency below cutoff", "10", "0.9", "0.4", "6000",
+                   {kInvalid, Quantity::GuideWavelength}, 3},
+        FailureRow{"frequency so high its reciprocal squared overflows", "10", "0.9", "0.4",
+                   "1e160", {kOver, Quantity::GuideWavelength}, 3},
+        FailureRow{"zero slots", "0", "0.9", "0.4", "10000",
+                   {kZero, Quantity::SlotConductance}, 4},
+        FailureRow{"subnormal slot count", "1e-310", "0.9", "0.4", "10000",
+                   {kOver, Quantity::SlotConductance}, 4},
+        FailureRow{"zero narrow dimension", "10", "0.9", "0", "10000",
+                   {kZero, Quantity::ConductanceFactor}, 4},
+        FailureRow{"subnormal narrow dimension", "10", "0.9", "1e-310", "10000",
+                   {kOver, Quantity::ConductanceFactor}, 4},
+        FailureRow{"share too large for a vanishing conductance", "1e-10", "0.9", "1e300",
+                   "10000", {kOver, Quantity::SineSquared}, 4},
+        FailureRow{"too few slots", "1", "0.9", "0.4", "10000",
+                   {kInvalid, Quantity::OffsetAngle}, 4},
+        FailureRow{"negative wide dimension", "10", "-0.9", "0.4", "10000",
+                   {kInvalid, Quantity::OffsetAngle}, 4},
+        FailureRow{"one negative input", "10", "0.9", "0.4", "-10000",
+                   {kInvalid, Quantity::OffsetAngle}, 4},
+        FailureRow{"three negative inputs", "-10", "0.9", "-0.4", "-10000",
+                   {kInvalid, Quantity::OffsetAngle}, 4}));
+
+TEST(RunCalculate, a_failing_read_order_shows_which_inputs_were_reached)
+{
+    RecordingFields fields("10", "0.9", "0.4", "");
+    ASSERT_FALSE(RunCalculate(fields).has_value());
+    EXPECT_EQ(fields.Log(), (Log{
+                                "read WideTextbox",
+                                "read NarrowTextbox",
+                                "write Text5 45.72mm  1.80in",
+                                "write Text6 6,561.68MHz",
+                                "read FreqTextbox",
+                            }));
+}
+
+TEST(RunCalculate, a_failure_after_a_success_leaves_the_fields_it_did_not_reach)
+{
+    RecordingFields good("10", "0.9", "0.4", "10000");
+    ASSERT_TRUE(RunCalculate(good).has_value());
+    RecordingFields fields("1", "0.9", "0.4", "10000");
+    for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
+        const auto field = static_cast<ResultField>(i);
+        fields.WriteResult(field, good.Result(field));
+    }
+    fields.ClearLog();
+    ASSERT_FALSE(RunCalculate(fields).has_value());
+    EXPECT_EQ(fields.Log().back(), "read SlotsTextbox");
+    EXPECT_EQ(fields.Result(ResultField::Text9), "2.50mm  0.10in");
+    EXPECT_EQ(fields.Result(ResultField::Text13), "9.94mm  0.39in");
+}
+
+// The difference under the guide-wavelength root, as plain doubles.
+double UnderTheRoot(double frequencyMHz, double cutoffWavelength)
+{
+    const double freeSpace = 300.0 / (frequencyMHz / 1000.0);
+    return std::pow(1.0 / freeSpace, 2.0) - std::pow(1.0 / cutoffWavelength, 2.0);
+}
+
+// Steps outward one double at a time from a start until the test holds.
+template <class Test>
+std::optional<double> NearestWhere(double start, Test test, int steps = 100000)
+{
+    double up = start;
+    double down = start;
+    for (int step = 0; step < steps; ++step) {
+        if (test(up)) {
+            return up;
+        }
+        if (test(down)) {
+            return down;
+        }
+        up = std::nextafter(up, INFINITY);
+        down = std::nextafter(down, -INFINITY);
+    }
+    return std::nullopt;
+}
+
+TEST(RunCalculate, a_frequency_exactly_at_cutoff_is_a_division_by_zero)
+{
+    const double cutoff = 2.0 * (0.9 * 25.4);
+    const auto atCutoff = NearestWhere(300.0 / cutoff * 1000.0,
+                                       [&](double f) { return UnderTheRoot(f, cutoff) == 0.0; });
+    ASSERT_TRUE(atCutoff.has_value()) << "no frequency lies exactly at cutoff";
+
+    RecordingFields fields("10", "0.9", "0.4", ExactText(*atCutoff));
+    EXPECT_EQ(RunCalculate(fields).error(),
+              (CalculationError{ErrorKind::DivisionByZero, Quantity::GuideWavelength}));
+}
+
+// The conductance factor of a design whose other steps are known good.
+double ConductanceFactorAt(double frequencyMHz)
+{
+    const double wide = *WideMm(0.9);
+    const double cutoff = *CutoffWavelength(wide);
+    const double free = *FreeSpaceWavelength(frequencyMHz);
+    const double guide = *GuideWavelength(free, cutoff);
+    return *ConductanceFactor(guide, free, wide, *NarrowMm(0.4), *CosineFactor(free, guide));
+}
+
+TEST(RunCalculate, a_slot_count_that_needs_the_full_sine_is_a_division_by_zero)
+{
+    // Not every design has a slot count whose share divides to exactly 1,
+    // so try frequencies until one does.
+    for (double frequency = 10000.0; frequency < 10100.0; frequency += 1.0) {
+        const double factor = ConductanceFactorAt(frequency);
+        const auto slots = NearestWhere(1.0 / factor, [&](double n) {
+            return *SineSquared(*SlotConductance(n), factor) == 1.0;
+        }, 8);
+        if (!slots) {
+            continue;
+        }
+        RecordingFields fields(ExactText(*slots), "0.9", "0.4", ExactText(frequency));
+        EXPECT_EQ(RunCalculate(fields).error(),
+                  (CalculationError{ErrorKind::DivisionByZero, Quantity::OffsetAngle}));
+        return;
+    }
+    FAIL() << "no slot count gives a sine of exactly 1";
+}
+
+} // namespace
+} // namespace pelorin
