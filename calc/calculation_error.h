@@ -21,8 +21,7 @@ struct CalculationError {
     friend bool operator==(const CalculationError&, const CalculationError&) = default;
 };
 
-template <class T>
-using Expected = std::expected<T, CalculationError>;
+template <class T> using Expected = std::expected<T, CalculationError>;
 
 std::string_view Name(ErrorKind kind);
 std::string_view Name(const ErrorSite& where);

@@ -29,8 +29,7 @@ Checked Binary(const Checked& left, const Checked& right, Operation operation)
     return operation(*left.Result(), *right.Result());
 }
 
-template <class Operation>
-Checked Unary(const Checked& operand, Operation operation)
+template <class Operation> Checked Unary(const Checked& operand, Operation operation)
 {
     if (!operand.Result()) {
         return operand;

@@ -71,8 +71,7 @@ Expected<double> SineSquared(double slotConductance, double conductanceFactor)
 Expected<double> OffsetAngle(double sineSquared)
 {
     const Checked s(sineSquared);
-    return Tagged(Quantity::OffsetAngle,
-                  Arctangent(SquareRoot(s) / SquareRoot(Checked(1.0) - s)));
+    return Tagged(Quantity::OffsetAngle, Arctangent(SquareRoot(s) / SquareRoot(Checked(1.0) - s)));
 }
 
 Expected<double> SlotOffset(double wideMm, double offsetAngle)

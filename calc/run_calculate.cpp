@@ -9,8 +9,7 @@ namespace {
 
 using Outcome = std::expected<void, CalculationError>;
 
-template <class T>
-std::unexpected<CalculationError> Failure(const Expected<T>& failed)
+template <class T> std::unexpected<CalculationError> Failure(const Expected<T>& failed)
 {
     return std::unexpected(failed.error());
 }
@@ -40,8 +39,8 @@ Expected<double> Shown(FieldAccess& fields, ResultField field, const Expected<do
 }
 
 // The offset that gives each slot its share 1/N of the guide's conductance.
-Expected<double> SlotOffsetFor(double slotCount, double wideMm, double narrowMm,
-                               double freeSpace, double guide)
+Expected<double> SlotOffsetFor(double slotCount, double wideMm, double narrowMm, double freeSpace,
+                               double guide)
 {
     const auto conductance = SlotConductance(slotCount);
     if (!conductance) {
@@ -120,8 +119,9 @@ Outcome RunCalculate(FieldAccess& fields)
         return Failure(slots);
     }
     inputs.SlotCount = *slots;
-    const auto offset = Shown(fields, ResultField::Text9,
-                              SlotOffsetFor(inputs.SlotCount, *wideMm, *narrowMm, *freeSpace, *guide));
+    const auto offset =
+        Shown(fields, ResultField::Text9,
+              SlotOffsetFor(inputs.SlotCount, *wideMm, *narrowMm, *freeSpace, *guide));
     if (!offset) {
         return Failure(offset);
     }

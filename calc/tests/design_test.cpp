@@ -29,8 +29,8 @@ std::map<Quantity, double> Quantities(const DesignInputs& in)
     const double guide = keep(Quantity::GuideWavelength, GuideWavelength(free, cutoff));
     const double share = keep(Quantity::SlotConductance, SlotConductance(in.SlotCount));
     const double cosine = keep(Quantity::CosineFactor, CosineFactor(free, guide));
-    const double factor = keep(Quantity::ConductanceFactor,
-                               ConductanceFactor(guide, free, wide, narrow, cosine));
+    const double factor =
+        keep(Quantity::ConductanceFactor, ConductanceFactor(guide, free, wide, narrow, cosine));
     const double sine = keep(Quantity::SineSquared, SineSquared(share, factor));
     const double angle = keep(Quantity::OffsetAngle, OffsetAngle(sine));
     keep(Quantity::SlotOffset, SlotOffset(wide, angle));
@@ -110,10 +110,9 @@ TEST(Design, two_negative_inputs_give_the_offset_of_the_positive_design)
 // (Stevenson): check that the computed offset really does, with true pi.
 TEST(Design, every_slot_takes_its_share_of_the_conductance)
 {
-    for (const DesignInputs& design : {kXBand, DesignInputs{8.0, 1.872, 0.872, 5800.0},
-                                       DesignInputs{2.5, 0.9, 0.4, 10000.0},
-                                       DesignInputs{16.0, 2.84, 1.34, 3000.0},
-                                       DesignInputs{40.0, 0.622, 0.311, 15000.0}}) {
+    for (const DesignInputs& design :
+         {kXBand, DesignInputs{8.0, 1.872, 0.872, 5800.0}, DesignInputs{2.5, 0.9, 0.4, 10000.0},
+          DesignInputs{16.0, 2.84, 1.34, 3000.0}, DesignInputs{40.0, 0.622, 0.311, 15000.0}}) {
         const auto q = Quantities(design);
         const double sine =
             std::sin(std::numbers::pi * q.at(Quantity::SlotOffset) / q.at(Quantity::WideMm));

@@ -33,11 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{".9", 0.9}, Accepted{"9.", 9.0}, Accepted{"-.5", -0.5},
                       Accepted{"10,000", 10000.0}, Accepted{"1,234.5", 1234.5},
                       Accepted{"1,234,567", 1234567.0}, Accepted{"1e4", 1e4},
-                      Accepted{"2.5E-3", 2.5e-3}, Accepted{"1E+2", 100.0},
-                      Accepted{"007", 7.0}, Accepted{"0.1", 0.1},
-                      Accepted{"1.7e308", 1.7e308}, Accepted{"1e-310", 1e-310},
-                      Accepted{"1e-400", 0.0}, Accepted{"0e999999999999", 0.0},
-                      Accepted{"1e-99999999999999999999", 0.0},
+                      Accepted{"2.5E-3", 2.5e-3}, Accepted{"1E+2", 100.0}, Accepted{"007", 7.0},
+                      Accepted{"0.1", 0.1}, Accepted{"1.7e308", 1.7e308},
+                      Accepted{"1e-310", 1e-310}, Accepted{"1e-400", 0.0},
+                      Accepted{"0e999999999999", 0.0}, Accepted{"1e-99999999999999999999", 0.0},
                       Accepted{"6561.679790026247", 6561.679790026247}));
 
 struct Rejected {

@@ -56,7 +56,7 @@ std::vector<std::string> RandomPlausibleInputs(std::mt19937_64& random)
             std::to_string(f)};
 }
 
-const std::vector<std::string> kWriteOrder{"Text5", "Text6",  "Text7",  "Text8", "Text9",
+const std::vector<std::string> kWriteOrder{"Text5",  "Text6",  "Text7",  "Text8", "Text9",
                                            "Text10", "Text11", "Text12", "Text13"};
 const std::regex kLength(R"(-?\d{1,3}(,\d{3})*\.\d\dmm  -?\d{1,3}(,\d{3})*\.\d\din)");
 const std::regex kFrequency(R"(-?\d{1,3}(,\d{3})*\.\d\dMHz)");
@@ -99,8 +99,8 @@ TEST(RunCalculateProperty, random_texts_fail_cleanly_or_fill_every_field_in_orde
 {
     std::mt19937_64 random(20261218);
     for (int i = 0; i < 20000 && !HasFatalFailure(); ++i) {
-        CheckOneRun({RandomText(random), RandomText(random), RandomText(random),
-                     RandomText(random)});
+        CheckOneRun(
+            {RandomText(random), RandomText(random), RandomText(random), RandomText(random)});
     }
 }
 

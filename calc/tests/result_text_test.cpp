@@ -18,7 +18,10 @@ struct NumberCase {
     double value;
     const char* text;
 
-    friend void PrintTo(const NumberCase& row, std::ostream* out) { *out << row.value << " as " << row.text; }
+    friend void PrintTo(const NumberCase& row, std::ostream* out)
+    {
+        *out << row.value << " as " << row.text;
+    }
 };
 
 class FormatNumberCase : public ::testing::TestWithParam<NumberCase> {};
@@ -33,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The reference figures.
         NumberCase{45.72, "45.72"}, NumberCase{6561.6798, "6,561.68"}, NumberCase{30.0, "30.00"},
-        NumberCase{1.9877690, "1.99"}, NumberCase{2.5968718, "2.60"},
-        NumberCase{-45.72, "-45.72"},
+        NumberCase{1.9877690, "1.99"}, NumberCase{2.5968718, "2.60"}, NumberCase{-45.72, "-45.72"},
         // Exact ties round away from zero, as by hand.
         NumberCase{0.125, "0.13"}, NumberCase{-0.125, "-0.13"}, NumberCase{0.375, "0.38"},
         NumberCase{2.625, "2.63"}, NumberCase{-1234.875, "-1,234.88"},
