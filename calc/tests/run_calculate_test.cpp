@@ -1,6 +1,7 @@
 #include "calc/run_calculate.h"
 
 #include "calc/design.h"
+#include "calc/error_message.h"
 #include "calc/parse_number.h"
 #include "printing.h"
 #include "recording_fields.h"
@@ -98,6 +99,19 @@ TEST(RunCalculate, running_twice_writes_the_same_texts)
     EXPECT_EQ(fields.Log(), first);
 }
 
+// A message a user can act on: none of the program's own names, no
+// infinity or NaN, and not the catch-all for failures that cannot happen.
+void ExpectPlainWords(const ErrorAdvice& advice)
+{
+    const std::string message(advice.message);
+    EXPECT_NE(message, AdviceFor({ErrorKind::Overflow, Quantity::SlotLength}).message)
+        << "no particular advice";
+    for (const char* internal : {"NotANumber", "DivisionByZero", "InvalidArgument", "Overflow",
+                                 "Textbox", "Text5", "inf", "nan", "NaN", "Quantity"}) {
+        EXPECT_EQ(message.find(internal), std::string::npos) << internal << " in: " << message;
+    }
+}
+
 struct FailureRow {
     const char* description;
     const char* slots;
@@ -106,6 +120,7 @@ struct FailureRow {
     const char* freq;
     CalculationError error;
     int resultsWritten;
+    InputField fieldToChange;
 
     friend void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.description; }
 };
@@ -124,6 +139,8 @@ TEST_P(RunCalculateFailure, stops_at_the_first_failing_step_and_keeps_earlier_te
 
     ASSERT_FALSE(outcome.has_value()) << row.description;
     EXPECT_EQ(outcome.error(), row.error) << row.description;
+    EXPECT_EQ(AdviceFor(outcome.error()).fieldToChange, row.fieldToChange) << row.description;
+    ExpectPlainWords(AdviceFor(outcome.error()));
     for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
         const auto field = static_cast<ResultField>(i);
         if (i < row.resultsWritten) {
@@ -143,134 +160,38 @@ constexpr auto kZero = ErrorKind::DivisionByZero;
 constexpr auto kInvalid = ErrorKind::InvalidArgument;
 constexpr auto kOver = ErrorKind::Overflow;
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RunCalculateFailure,
-    ::testing::Values(
-        FailureRow{"every input empty", "", "", "", "", {kNaN, kWide}, 0},
-        FailureRow{"empty narrow", "10", "0.9", "", "10000", {kNaN, kNarrow}, 0},
-        FailureRow{"empty frequency", "10", "0.9", "0.4", "", {kNaN, kFreq}, 2},
-        FailureRow{"slot count in words", "ten", "0.9", "0.4", "10000", {kNaN, kSlots}, 4},
-        FailureRow{"decimal comma", "10", "0,9", "0.4", "10000", {kNaN, kWide}, 0},
-        FailureRow{"wide beyond doubles", "10", "1e400", "0.4", "10000", {kOver, kWide}, 0},
-        FailureRow{
-            "wide overflows in mm", "10", "1e307", "0.4", "10000", {kOver, Quantity::WideMm}, 0},
-        FailureRow{"narrow overflows in mm",
-                   "10",
-                   "0.9",
-                   "1e307",
-                   "10000",
-                   {kOver, Quantity::NarrowMm},
-                   0},
-        FailureRow{"cutoff wavelength overflows",
-                   "10",
-                   "5e306",
-                   "0.4",
-                   "10000",
-                   {kOver, Quantity::CutoffWavelength},
-                   0},
-        FailureRow{"zero wide dimension",
-                   "10",
-                   "0",
-                   "0.4",
-                   "10000",
-                   {kZero, Quantity::CutoffFrequency},
-                   1},
-        FailureRow{"subnormal wide dimension",
-                   "10",
-                   "1e-310",
-                   "0.4",
-                   "10000",
-                   {kOver, Quantity::CutoffFrequency},
-                   1},
-        FailureRow{"cutoff too high to show in MHz",
-                   "10",
-                   "1e-306",
-                   "0.4",
-                   "10000",
-                   {kOver, Quantity::CutoffFrequency},
-                   1},
-        FailureRow{
-            "zero frequency", "10", "0.9", "0.4", "0", {kZero, Quantity::FreeSpaceWavelength}, 2},
-        FailureRow{"frequency underflows to zero in GHz",
-                   "10",
-                   "0.9",
-                   "0.4",
-                   "5e-324",
-                   {kZero, Quantity::FreeSpaceWavelength},
-                   2},
-        FailureRow{"frequency too small",
-                   "10",
-                   "0.9",
-                   "0.4",
-                   "1e-306",
-                   {kOver, Quantity::FreeSpaceWavelength},
-                   2},
-        FailureRow{"frequency below cutoff",
-                   "10",
-                   "0.9",
-                   "0.4",
-                   "6000",
-                   {kInvalid, Quantity::GuideWavelength},
-                   3},
-        FailureRow{"frequency so high its reciprocal squared overflows",
-                   "10",
-                   "0.9",
-                   "0.4",
-                   "1e160",
-                   {kOver, Quantity::GuideWavelength},
-                   3},
-        FailureRow{"zero slots", "0", "0.9", "0.4", "10000", {kZero, Quantity::SlotConductance}, 4},
-        FailureRow{"subnormal slot count",
-                   "1e-310",
-                   "0.9",
-                   "0.4",
-                   "10000",
-                   {kOver, Quantity::SlotConductance},
-                   4},
-        FailureRow{"zero narrow dimension",
-                   "10",
-                   "0.9",
-                   "0",
-                   "10000",
-                   {kZero, Quantity::ConductanceFactor},
-                   4},
-        FailureRow{"subnormal narrow dimension",
-                   "10",
-                   "0.9",
-                   "1e-310",
-                   "10000",
-                   {kOver, Quantity::ConductanceFactor},
-                   4},
-        FailureRow{"share too large for a vanishing conductance",
-                   "1e-10",
-                   "0.9",
-                   "1e300",
-                   "10000",
-                   {kOver, Quantity::SineSquared},
-                   4},
-        FailureRow{
-            "too few slots", "1", "0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4},
-        FailureRow{"negative wide dimension",
-                   "10",
-                   "-0.9",
-                   "0.4",
-                   "10000",
-                   {kInvalid, Quantity::OffsetAngle},
-                   4},
-        FailureRow{"one negative input",
-                   "10",
-                   "0.9",
-                   "0.4",
-                   "-10000",
-                   {kInvalid, Quantity::OffsetAngle},
-                   4},
-        FailureRow{"three negative inputs",
-                   "-10",
-                   "0.9",
-                   "-0.4",
-                   "-10000",
-                   {kInvalid, Quantity::OffsetAngle},
-                   4}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Steps, RunCalculateFailure, ::testing::Values(
+        FailureRow{"every input empty", "", "", "", "", {kNaN, kWide}, 0, kWide},
+        FailureRow{"empty narrow", "10", "0.9", "", "10000", {kNaN, kNarrow}, 0, kNarrow},
+        FailureRow{"empty frequency", "10", "0.9", "0.4", "", {kNaN, kFreq}, 2, kFreq},
+        FailureRow{"slot count in words", "ten", "0.9", "0.4", "10000", {kNaN, kSlots}, 4, kSlots},
+        FailureRow{"decimal comma", "10", "0,9", "0.4", "10000", {kNaN, kWide}, 0, kWide},
+        FailureRow{"wide beyond doubles", "10", "1e400", "0.4", "10000", {kOver, kWide}, 0, kWide},
+        FailureRow{"narrow beyond doubles", "10", "0.9", "-1e400", "10000", {kOver, kNarrow}, 0, kNarrow},
+        FailureRow{"frequency beyond doubles", "10", "0.9", "0.4", "1e400", {kOver, kFreq}, 2, kFreq},
+        FailureRow{"slot count beyond doubles", "1e400", "0.9", "0.4", "10000", {kOver, kSlots}, 4, kSlots},
+        FailureRow{"wide overflows in mm", "10", "1e307", "0.4", "10000", {kOver, Quantity::WideMm}, 0, kWide},
+        FailureRow{"narrow overflows in mm", "10", "0.9", "1e307", "10000", {kOver, Quantity::NarrowMm}, 0, kNarrow},
+        FailureRow{"cutoff wavelength overflows", "10", "5e306", "0.4", "10000", {kOver, Quantity::CutoffWavelength}, 0, kWide},
+        FailureRow{"zero wide dimension", "10", "0", "0.4", "10000", {kZero, Quantity::CutoffFrequency}, 1, kWide},
+        FailureRow{"subnormal wide dimension", "10", "1e-310", "0.4", "10000", {kOver, Quantity::CutoffFrequency}, 1, kWide},
+        FailureRow{"cutoff too high to show in MHz", "10", "1e-306", "0.4", "10000", {kOver, Quantity::CutoffFrequency}, 1, kWide},
+        FailureRow{"zero frequency", "10", "0.9", "0.4", "0", {kZero, Quantity::FreeSpaceWavelength}, 2, kFreq},
+        FailureRow{"frequency underflows to zero in GHz", "10", "0.9", "0.4", "5e-324", {kZero, Quantity::FreeSpaceWavelength}, 2, kFreq},
+        FailureRow{"frequency too small", "10", "0.9", "0.4", "1e-306", {kOver, Quantity::FreeSpaceWavelength}, 2, kFreq},
+        FailureRow{"frequency below cutoff", "10", "0.9", "0.4", "6000", {kInvalid, Quantity::GuideWavelength}, 3, kFreq},
+        FailureRow{"frequency so high its reciprocal squared overflows", "10", "0.9", "0.4", "1e160", {kOver, Quantity::GuideWavelength}, 3, kFreq},
+        FailureRow{"zero slots", "0", "0.9", "0.4", "10000", {kZero, Quantity::SlotConductance}, 4, kSlots},
+        FailureRow{"subnormal slot count", "1e-310", "0.9", "0.4", "10000", {kOver, Quantity::SlotConductance}, 4, kSlots},
+        FailureRow{"zero narrow dimension", "10", "0.9", "0", "10000", {kZero, Quantity::ConductanceFactor}, 4, kNarrow},
+        FailureRow{"subnormal narrow dimension", "10", "0.9", "1e-310", "10000", {kOver, Quantity::ConductanceFactor}, 4, kNarrow},
+        FailureRow{"share too large for a vanishing conductance", "1e-10", "0.9", "1e300", "10000", {kOver, Quantity::SineSquared}, 4, kSlots},
+        FailureRow{"too few slots", "1", "0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
+        FailureRow{"negative wide dimension", "10", "-0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
+        FailureRow{"one negative input", "10", "0.9", "0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
+        FailureRow{"three negative inputs", "-10", "0.9", "-0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots}));
+// clang-format on
 
 TEST(RunCalculate, a_failing_read_order_shows_which_inputs_were_reached)
 {
@@ -335,8 +256,12 @@ TEST(RunCalculate, a_frequency_exactly_at_cutoff_is_a_division_by_zero)
     ASSERT_TRUE(atCutoff.has_value()) << "no frequency lies exactly at cutoff";
 
     RecordingFields fields("10", "0.9", "0.4", ExactText(*atCutoff));
-    EXPECT_EQ(RunCalculate(fields).error(),
+    const auto outcome = RunCalculate(fields);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(),
               (CalculationError{ErrorKind::DivisionByZero, Quantity::GuideWavelength}));
+    EXPECT_EQ(AdviceFor(outcome.error()).fieldToChange, InputField::FreqTextbox);
+    ExpectPlainWords(AdviceFor(outcome.error()));
 }
 
 // The conductance factor of a design whose other steps are known good.
@@ -362,8 +287,12 @@ TEST(RunCalculate, a_slot_count_that_needs_the_full_sine_is_a_division_by_zero)
             continue;
         }
         RecordingFields fields(ExactText(*slots), "0.9", "0.4", ExactText(frequency));
-        EXPECT_EQ(RunCalculate(fields).error(),
+        const auto outcome = RunCalculate(fields);
+        ASSERT_FALSE(outcome.has_value());
+        EXPECT_EQ(outcome.error(),
                   (CalculationError{ErrorKind::DivisionByZero, Quantity::OffsetAngle}));
+        EXPECT_EQ(AdviceFor(outcome.error()).fieldToChange, InputField::SlotsTextbox);
+        ExpectPlainWords(AdviceFor(outcome.error()));
         return;
     }
     FAIL() << "no slot count gives a sine of exactly 1";
