@@ -1,0 +1,140 @@
+#include "ui/form1.h"
+
+#include "calc/error_message.h"
+#include "calc/run_calculate.h"
+#include "ui/controls.h"
+#include "ui/qt_text.h"
+#include "ui/window_fields.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+
+namespace pelorin::ui {
+namespace {
+
+QRect PixelGeometry(const Control& control)
+{
+    return {control.left / kTwipsPerPixel, control.top / kTwipsPerPixel,
+            control.width / kTwipsPerPixel, control.height / kTwipsPerPixel};
+}
+
+// Liberation Sans at 10 px (7.5 pt at 96 dpi) is the largest common face at
+// which every caption fits its box. Pixels, not points, so that the text
+// keeps to the boxes' pixel geometry on any screen.
+QFont WindowFont()
+{
+    QFont font("Liberation Sans");
+    font.setPixelSize(10);
+    return font;
+}
+
+// People read these figures to cut metal: draw them as normal text, not in
+// the faded grey of a disabled control.
+void ShowDisabledAsNormal(QLineEdit& field)
+{
+    QPalette palette = field.palette();
+    for (const auto role : {QPalette::Text, QPalette::Base, QPalette::Window}) {
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    }
+    field.setPalette(palette);
+}
+
+QWidget* CreateControl(const Control& control, QWidget& window)
+{
+    switch (control.kind) {
+    case ControlKind::Outline: {
+        auto* outline = new QFrame(&window);
+        outline->setFrameStyle(QFrame::Box | QFrame::Plain);
+        outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return outline;
+    }
+    case ControlKind::Label: {
+        auto* label = new QLabel(ToQString(control.caption), &window);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    case ControlKind::InputField:
+        return new QLineEdit(&window);
+    case ControlKind::ResultField: {
+        auto* field = new QLineEdit(&window);
+        field->setEnabled(false);
+        ShowDisabledAsNormal(*field);
+        return field;
+    }
+    case ControlKind::Button: {
+        auto* button = new QPushButton(ToQString(control.caption), &window);
+        // Enter in a field must not calculate: never a default button.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        return button;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Form1::Form1(QWidget* parent) : QWidget(parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(ToQString(kWindowCaption));
+    setFont(WindowFont());
+    resize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
+    CreateControls();
+
+    for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i) {
+        setTabOrder(findChild<QWidget*>(ToQString(kTabOrder[i])),
+                    findChild<QWidget*>(ToQString(kTabOrder[i + 1])));
+    }
+    findChild<QWidget*>(ToQString(kTabOrder.front()))->setFocus();
+
+    connect(findChild<QPushButton*>("Command1"), &QPushButton::clicked, this, &Form1::Calculate);
+}
+
+void Form1::CreateControls()
+{
+    for (const Control& control : kControls) {
+        QWidget* widget = CreateControl(control, *this);
+        widget->setObjectName(ToQString(control.name));
+        widget->setGeometry(PixelGeometry(control));
+    }
+    // A screen reader announces each field by its label's caption.
+    for (const Control& control : kControls) {
+        if (!control.describer.empty()) {
+            const auto* label = findChild<QLabel*>(ToQString(control.describer));
+            Field(control.name)->setAccessibleName(label->text());
+        }
+    }
+}
+
+QLineEdit* Form1::Field(std::string_view name) const
+{
+    return findChild<QLineEdit*>(ToQString(name));
+}
+
+void Form1::Calculate()
+{
+    WindowFields fields(*this);
+    if (const auto outcome = RunCalculate(fields); !outcome) {
+        Report(outcome.error());
+    }
+}
+
+void Form1::Report(const CalculationError& error)
+{
+    const ErrorAdvice advice = AdviceFor(error);
+    QMessageBox::warning(this, ToQString(kWindowCaption), ToQString(advice.message));
+    QLineEdit* field = Field(Name(advice.fieldToChange));
+    activateWindow(); // not every platform gives the window back its activation
+    field->setFocus();
+    field->selectAll();
+}
+
+} // namespace pelorin::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+// Form1 is the program's only window, and a thin one.
+//
+// All arithmetic, parsing, formatting and error wording live in calc/, which
+// knows nothing of Qt. This window builds its controls from the table in
+// controls.h, lets WindowFields stand for its fields as calc's FieldAccess,
+// and on a click of Command1 runs RunCalculate, then shows calc's advice for
+// a failure and puts the focus where the fix goes. Nothing else is handled.
+
+#include "calc/calculation_error.h"
+
+#include <QWidget>
+
+#include <string_view>
+
+class QLineEdit;
+
+namespace pelorin::ui {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    // A text field by its control name, for WindowFields.
+    QLineEdit* Field(std::string_view name) const;
+
+private:
+    void CreateControls();
+    void Calculate();
+    void Report(const CalculationError& error);
+};
+
+} // namespace pelorin::ui

@@ -1,0 +1,115 @@
+#include "window_fixture.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTest>
+
+using pelorin::ui::testing::WindowFixture;
+
+// The room a line edit leaves for its text: its contents less the two
+// pixels Qt keeps clear on each side.
+static QRect TextRoom(QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    return contents.adjusted(2, 0, -2, 0);
+}
+
+class FitTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup()
+    {
+        QVERIFY2(fixture_->UnexpectedBox().isEmpty(), qPrintable(fixture_->UnexpectedBox()));
+        fixture_.reset();
+    }
+
+    // Run again at a scale factor of 2: the window must look the same.
+    void window_runs_at_the_scale_factor_asked_for()
+    {
+        const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                    ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                    : 1.0;
+        QCOMPARE(fixture_->Window().devicePixelRatio(), expected);
+        QCOMPARE(fixture_->Window().size(), QSize(616, 429));
+    }
+
+    void the_window_font_is_installed()
+    {
+        QCOMPARE(QFontInfo(fixture_->Window().font()).family(), QString("Liberation Sans"));
+    }
+
+    void every_caption_is_fully_visible_in_its_label()
+    {
+        for (QLabel* label : fixture_->Window().findChildren<QLabel*>()) {
+            const QFontMetrics metrics = label->fontMetrics();
+            const QRect wrapped =
+                metrics.boundingRect(QRect(0, 0, label->width(), 10000),
+                                     Qt::AlignLeft | Qt::TextWordWrap, label->text());
+            QVERIFY2(wrapped.height() <= label->height(), qPrintable(QString("%1 needs %2 px of %3")
+                                                                         .arg(label->objectName())
+                                                                         .arg(wrapped.height())
+                                                                         .arg(label->height())));
+            QVERIFY2(wrapped.width() <= label->width(),
+                     qPrintable(QString("%1 needs %2 px wide of %3")
+                                    .arg(label->objectName())
+                                    .arg(wrapped.width())
+                                    .arg(label->width())));
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                     qPrintable(label->objectName()));
+        }
+    }
+
+    void the_button_caption_fits()
+    {
+        auto* button = fixture_->Window().findChild<QPushButton*>("Command1");
+        QVERIFY(button->sizeHint().width() <= button->width());
+        QVERIFY(button->sizeHint().height() <= button->height());
+    }
+
+    void realistic_results_fit_their_fields_without_clipping()
+    {
+        const QStringList widest{"6,561.68MHz", "1,234.56mm  48.60in", "15,000.00MHz",
+                                 "999.99mm  39.37in"};
+        for (const char* name : {"Text5", "Text6", "Text7", "Text8", "Text9", "Text10", "Text11",
+                                 "Text12", "Text13"}) {
+            QLineEdit* field = fixture_->Field(name);
+            const QRect room = TextRoom(field);
+            const QFontMetrics metrics = field->fontMetrics();
+            QVERIFY2(metrics.height() <= room.height(), name);
+            for (const QString& text : widest) {
+                QVERIFY2(metrics.horizontalAdvance(text) <= room.width(),
+                         qPrintable(QString("%1: \"%2\" needs %3 px of %4")
+                                        .arg(name, text)
+                                        .arg(metrics.horizontalAdvance(text))
+                                        .arg(room.width())));
+            }
+        }
+    }
+
+    void typical_inputs_fit_their_fields()
+    {
+        for (const char* name : {"SlotsTextbox", "WideTextbox", "NarrowTextbox", "FreqTextbox"}) {
+            QLineEdit* field = fixture_->Field(name);
+            QVERIFY2(field->fontMetrics().horizontalAdvance("10,000.5") <= TextRoom(field).width(),
+                     name);
+        }
+    }
+};
+
+PELORIN_GUI_TEST_MAIN(FitTest)
+#include "fit_test.moc"

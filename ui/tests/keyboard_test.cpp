@@ -1,0 +1,104 @@
+#include "window_fixture.h"
+
+#include <QTest>
+
+using pelorin::ui::testing::WindowFixture;
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+
+    QString FocusName() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString("(none)");
+    }
+
+    void FillValidDesign()
+    {
+        fixture_->Type("SlotsTextbox", "10");
+        fixture_->Type("WideTextbox", "0.9");
+        fixture_->Type("NarrowTextbox", "0.4");
+        fixture_->Type("FreqTextbox", "10000");
+    }
+
+private slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup()
+    {
+        QVERIFY2(fixture_->UnexpectedBox().isEmpty(), qPrintable(fixture_->UnexpectedBox()));
+        fixture_.reset();
+    }
+
+    void focus_starts_in_the_slot_count() { QTRY_COMPARE(FocusName(), QString("SlotsTextbox")); }
+
+    void tab_visits_the_inputs_and_the_button_then_comes_back()
+    {
+        QTRY_COMPARE(FocusName(), QString("SlotsTextbox"));
+        const QStringList order{"WideTextbox", "NarrowTextbox", "FreqTextbox",
+                                "Command1",    "SlotsTextbox",  "WideTextbox"};
+        for (const QString& next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(FocusName(), next);
+        }
+    }
+
+    void shift_tab_goes_back_the_same_way()
+    {
+        QTRY_COMPARE(FocusName(), QString("SlotsTextbox"));
+        const QStringList order{"Command1", "FreqTextbox", "NarrowTextbox", "WideTextbox",
+                                "SlotsTextbox"};
+        for (const QString& next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(FocusName(), next);
+        }
+    }
+
+    void enter_in_an_input_starts_no_calculation_data()
+    {
+        QTest::addColumn<int>("key");
+        for (const char* field : {"SlotsTextbox", "WideTextbox", "NarrowTextbox", "FreqTextbox"}) {
+            QTest::newRow(qPrintable(QString(field) + " Return")) << int(Qt::Key_Return);
+            QTest::newRow(qPrintable(QString(field) + " Enter")) << int(Qt::Key_Enter);
+        }
+    }
+
+    void enter_in_an_input_starts_no_calculation()
+    {
+        QFETCH(int, key);
+        const QString field = QString(QTest::currentDataTag()).section(' ', 0, 0);
+        FillValidDesign();
+        fixture_->Field(qPrintable(field))->setFocus();
+        QTRY_COMPARE(FocusName(), field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTest::qWait(50);
+        QCOMPARE(fixture_->Field("Text5")->text(), QString());
+        QCOMPARE(fixture_->Field("Text13")->text(), QString());
+    }
+
+    void escape_does_nothing()
+    {
+        FillValidDesign();
+        QTRY_COMPARE(FocusName(), QString("SlotsTextbox"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY(fixture_->Window().isVisible());
+        QCOMPARE(FocusName(), QString("SlotsTextbox"));
+        QCOMPARE(fixture_->Field("SlotsTextbox")->text(), QString("10"));
+        QCOMPARE(fixture_->Field("Text5")->text(), QString());
+    }
+
+    void the_button_calculates_from_the_keyboard_too()
+    {
+        FillValidDesign();
+        fixture_->Window().findChild<QWidget*>("Command1")->setFocus();
+        QTRY_COMPARE(FocusName(), QString("Command1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(fixture_->Field("Text9")->text(), QString("2.50mm  0.10in"));
+    }
+};
+
+PELORIN_GUI_TEST_MAIN(KeyboardTest)
+#include "keyboard_test.moc"
