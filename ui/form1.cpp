@@ -7,6 +7,7 @@
 #include "ui/window_fields.h"
 
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +42,16 @@ void ShowDisabledAsNormal(QLineEdit& field)
         palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
     }
     field.setPalette(palette);
+}
+
+// The desktop's icon for this application, or the same drawing built in.
+QIcon ApplicationIcon()
+{
+    QIcon builtIn;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        builtIn.addFile(QString(":/icons/%1x%1/org.pelorin.Pelorin.png").arg(size));
+    }
+    return QIcon::fromTheme("org.pelorin.Pelorin", builtIn);
 }
 
 QWidget* CreateControl(const Control& control, QWidget& window)
@@ -85,6 +96,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(ToQString(kWindowCaption));
+    setWindowIcon(ApplicationIcon());
     setFont(WindowFont());
     resize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     CreateControls();

@@ -1,0 +1,30 @@
+# The installed program starts, shows its window and stays up until it is
+# told to quit, saying nothing on its output.
+source "$2/common.sh"
+install_under /usr
+export XDG_RUNTIME_DIR="$work/runtime" # a desktop session provides one
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/pelorin" >"$work/out" 2>&1 &
+program=$!
+sleep 3
+kill -0 "$program" 2>/dev/null || fail "the program ended by itself: $(cat "$work/out")"
+kill -TERM "$program"
+wait "$program" || true
+[ ! -s "$work/out" ] || fail "the program printed: $(cat "$work/out")"
+
+# On a real X server, the window itself must appear.
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+sleep 1
+QT_QPA_PLATFORM=xcb DISPLAY=$display "$work/root/usr/bin/pelorin" >"$work/out" 2>&1 &
+program=$!
+DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^Pelorin Program$' \
+    >/dev/null || fail "no window appeared: $(cat "$work/out")"
+kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
+kill -TERM "$program"
+wait "$program" || true
+[ ! -s "$work/out" ] || fail "the program printed: $(cat "$work/out")"
+echo "installed program starts and shows its window"
