@@ -44,14 +44,16 @@ void ShowDisabledAsNormal(QLineEdit& field)
     field.setPalette(palette);
 }
 
-// The desktop's icon for this application, or the same drawing built in.
+// The desktop's drawing of the application, built in. Only the sizes a
+// window frame or task switcher shows: the X server gets every size given,
+// and a theme lookup would cost more start-up time than the window itself.
 QIcon ApplicationIcon()
 {
-    QIcon builtIn;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        builtIn.addFile(QString(":/icons/%1x%1/org.pelorin.Pelorin.png").arg(size));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64}) {
+        icon.addFile(QString(":/icons/%1x%1/org.pelorin.Pelorin.png").arg(size));
     }
-    return QIcon::fromTheme("org.pelorin.Pelorin", builtIn);
+    return icon;
 }
 
 QWidget* CreateControl(const Control& control, QWidget& window)

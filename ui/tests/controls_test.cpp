@@ -180,7 +180,7 @@ private:
         QVERIFY(window.findChild<QStatusBar*>() == nullptr);
         QCOMPARE(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 29);
         QVERIFY(window.windowIcon().availableSizes().contains(QSize(16, 16)));
-        QVERIFY(window.windowIcon().availableSizes().contains(QSize(256, 256)));
+        QVERIFY(window.windowIcon().availableSizes().contains(QSize(64, 64)));
     }
 };
 
