@@ -23,6 +23,15 @@ Expected<double> ReadNumber(FieldAccess& fields, InputField field)
     return *number;
 }
 
+// Keeps a quantity once it is computed.
+Expected<double> Kept(DesignValues& values, Quantity quantity, const Expected<double>& value)
+{
+    if (value) {
+        values.Set(quantity, *value);
+    }
+    return value;
+}
+
 // Writes a computed quantity's text before anything else happens, so that a
 // later failure leaves it on screen.
 Expected<double> Shown(FieldAccess& fields, ResultField field, const Expected<double>& quantity)
@@ -39,35 +48,43 @@ Expected<double> Shown(FieldAccess& fields, ResultField field, const Expected<do
 }
 
 // The offset that gives each slot its share 1/N of the guide's conductance.
-Expected<double> SlotOffsetFor(double slotCount, double wideMm, double narrowMm, double freeSpace,
-                               double guide)
+Expected<double> SlotOffsetFor(DesignValues& values, double slotCount, double wideMm,
+                               double narrowMm, double freeSpace, double guide)
 {
-    const auto conductance = SlotConductance(slotCount);
+    const auto conductance = Kept(values, Quantity::SlotConductance, SlotConductance(slotCount));
     if (!conductance) {
         return conductance;
     }
-    const auto cosine = CosineFactor(freeSpace, guide);
+    const auto cosine = Kept(values, Quantity::CosineFactor, CosineFactor(freeSpace, guide));
     if (!cosine) {
         return cosine;
     }
-    const auto factor = ConductanceFactor(guide, freeSpace, wideMm, narrowMm, *cosine);
+    const auto factor = Kept(values, Quantity::ConductanceFactor,
+                             ConductanceFactor(guide, freeSpace, wideMm, narrowMm, *cosine));
     if (!factor) {
         return factor;
     }
-    const auto sineSquared = SineSquared(*conductance, *factor);
+    const auto sineSquared =
+        Kept(values, Quantity::SineSquared, SineSquared(*conductance, *factor));
     if (!sineSquared) {
         return sineSquared;
     }
-    const auto angle = OffsetAngle(*sineSquared);
+    const auto angle = Kept(values, Quantity::OffsetAngle, OffsetAngle(*sineSquared));
     if (!angle) {
         return angle;
     }
-    return SlotOffset(wideMm, *angle);
+    return Kept(values, Quantity::SlotOffset, SlotOffset(wideMm, *angle));
 }
 
 } // namespace
 
 Outcome RunCalculate(FieldAccess& fields)
+{
+    DesignValues unused;
+    return RunCalculate(fields, unused);
+}
+
+Outcome RunCalculate(FieldAccess& fields, DesignValues& values)
 {
     DesignInputs inputs;
 
@@ -76,7 +93,7 @@ Outcome RunCalculate(FieldAccess& fields)
         return Failure(wide);
     }
     inputs.WideInches = *wide;
-    const auto wideMm = WideMm(inputs.WideInches);
+    const auto wideMm = Kept(values, Quantity::WideMm, WideMm(inputs.WideInches));
     if (!wideMm) {
         return Failure(wideMm);
     }
@@ -86,16 +103,19 @@ Outcome RunCalculate(FieldAccess& fields)
         return Failure(narrow);
     }
     inputs.NarrowInches = *narrow;
-    const auto narrowMm = NarrowMm(inputs.NarrowInches);
+    const auto narrowMm = Kept(values, Quantity::NarrowMm, NarrowMm(inputs.NarrowInches));
     if (!narrowMm) {
         return Failure(narrowMm);
     }
 
-    const auto cutoff = Shown(fields, ResultField::Text5, CutoffWavelength(*wideMm));
+    const auto cutoff = Shown(fields, ResultField::Text5,
+                              Kept(values, Quantity::CutoffWavelength, CutoffWavelength(*wideMm)));
     if (!cutoff) {
         return Failure(cutoff);
     }
-    if (const auto shown = Shown(fields, ResultField::Text6, CutoffFrequency(*cutoff)); !shown) {
+    if (const auto shown = Shown(fields, ResultField::Text6,
+                                 Kept(values, Quantity::CutoffFrequency, CutoffFrequency(*cutoff)));
+        !shown) {
         return Failure(shown);
     }
 
@@ -104,12 +124,15 @@ Outcome RunCalculate(FieldAccess& fields)
         return Failure(frequency);
     }
     inputs.FrequencyMHz = *frequency;
-    const auto freeSpace =
-        Shown(fields, ResultField::Text7, FreeSpaceWavelength(inputs.FrequencyMHz));
+    const auto freeSpace = Shown(
+        fields, ResultField::Text7,
+        Kept(values, Quantity::FreeSpaceWavelength, FreeSpaceWavelength(inputs.FrequencyMHz)));
     if (!freeSpace) {
         return Failure(freeSpace);
     }
-    const auto guide = Shown(fields, ResultField::Text8, GuideWavelength(*freeSpace, *cutoff));
+    const auto guide =
+        Shown(fields, ResultField::Text8,
+              Kept(values, Quantity::GuideWavelength, GuideWavelength(*freeSpace, *cutoff)));
     if (!guide) {
         return Failure(guide);
     }
@@ -121,22 +144,30 @@ Outcome RunCalculate(FieldAccess& fields)
     inputs.SlotCount = *slots;
     const auto offset =
         Shown(fields, ResultField::Text9,
-              SlotOffsetFor(inputs.SlotCount, *wideMm, *narrowMm, *freeSpace, *guide));
+              SlotOffsetFor(values, inputs.SlotCount, *wideMm, *narrowMm, *freeSpace, *guide));
     if (!offset) {
         return Failure(offset);
     }
 
-    if (const auto shown = Shown(fields, ResultField::Text10, SlotLength(*freeSpace)); !shown) {
+    if (const auto shown = Shown(fields, ResultField::Text10,
+                                 Kept(values, Quantity::SlotLength, SlotLength(*freeSpace)));
+        !shown) {
         return Failure(shown);
     }
-    const auto spacing = Shown(fields, ResultField::Text11, SlotSpacing(*guide));
+    const auto spacing = Shown(fields, ResultField::Text11,
+                               Kept(values, Quantity::SlotSpacing, SlotSpacing(*guide)));
     if (!spacing) {
         return Failure(spacing);
     }
-    if (const auto shown = Shown(fields, ResultField::Text12, SlotWidth(*guide)); !shown) {
+    if (const auto shown = Shown(fields, ResultField::Text12,
+                                 Kept(values, Quantity::SlotWidth, SlotWidth(*guide)));
+        !shown) {
         return Failure(shown);
     }
-    if (const auto shown = Shown(fields, ResultField::Text13, EndPlateDistance(*spacing)); !shown) {
+    if (const auto shown =
+            Shown(fields, ResultField::Text13,
+                  Kept(values, Quantity::EndPlateDistance, EndPlateDistance(*spacing)));
+        !shown) {
         return Failure(shown);
     }
     return {};

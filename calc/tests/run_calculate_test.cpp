@@ -300,3 +300,30 @@ TEST(RunCalculate, a_slot_count_that_needs_the_full_sine_is_a_division_by_zero)
 
 } // namespace
 } // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+TEST(RunCalculate, keeps_every_quantity_it_computes_and_none_after_a_failure)
+{
+    RecordingFields good("10", "0.9", "0.4", "10000");
+    DesignValues values;
+    ASSERT_TRUE(RunCalculate(good, values).has_value());
+    for (int i = 0; i <= static_cast<int>(Quantity::EndPlateDistance); ++i) {
+        EXPECT_TRUE(values.Get(static_cast<Quantity>(i)).has_value())
+            << Name(static_cast<Quantity>(i));
+    }
+    EXPECT_EQ(values.Get(Quantity::SlotOffset),
+              *SlotOffset(22.86, *values.Get(Quantity::OffsetAngle)));
+    EXPECT_NEAR(*values.Get(Quantity::GuideWavelength), 39.755379, 5e-7);
+
+    RecordingFields tooFew("1", "0.9", "0.4", "10000");
+    DesignValues partial;
+    ASSERT_FALSE(RunCalculate(tooFew, partial).has_value());
+    EXPECT_NEAR(*partial.Get(Quantity::SineSquared), 1.1352032, 5e-8);
+    EXPECT_FALSE(partial.Get(Quantity::OffsetAngle).has_value());
+    EXPECT_FALSE(partial.Get(Quantity::SlotLength).has_value());
+}
+
+} // namespace
+} // namespace pelorin
