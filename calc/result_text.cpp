@@ -117,6 +117,11 @@ constexpr std::array<ResultLayout, 9> kResultLayouts{{
 
 } // namespace
 
+Quantity QuantityShownIn(ResultField field)
+{
+    return kResultLayouts.at(static_cast<std::size_t>(field)).quantity;
+}
+
 Expected<std::string> ResultText(ResultField field, double value)
 {
     const ResultLayout layout = kResultLayouts.at(static_cast<std::size_t>(field));

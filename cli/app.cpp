@@ -1,0 +1,204 @@
+#include "cli/app.h"
+
+#include "calc/design.h"
+#include "calc/error_message.h"
+#include "calc/parse_number.h"
+#include "calc/result_text.h"
+#include "calc/run_calculate.h"
+#include "cli/design_warnings.h"
+#include "cli/json_report.h"
+#include "cli/layout.h"
+#include "cli/option_fields.h"
+#include "cli/result_names.h"
+#include "cli/svg_template.h"
+#include "cli/waveguides.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#ifndef PELORIN_VERSION
+#define PELORIN_VERSION "unknown"
+#endif
+
+namespace pelorin::cli {
+namespace {
+
+struct Options {
+    std::string slots;
+    std::string wide;
+    std::string narrow;
+    std::string freq;
+    std::string waveguide;
+    std::string svgPath;
+    bool json = false;
+    bool layout = false;
+    bool force = false;
+    bool listWaveguides = false;
+};
+
+void Describe(CLI::App& app, Options& options)
+{
+    app.description("Calculates a resonant slotted-waveguide antenna array, as the Pelorin "
+                    "Program window does.");
+    app.set_version_flag("--version", PELORIN_VERSION);
+    app.add_option("--slots", options.slots, "number of slots in the array");
+    auto* wide = app.add_option("--wide", options.wide, "inside wide dimension, inches");
+    auto* narrow = app.add_option("--narrow", options.narrow, "inside narrow dimension, inches");
+    app.add_option("--freq", options.freq, "operating frequency, MHz");
+    auto* guide = app.add_option("--waveguide", options.waveguide,
+                                 "a standard waveguide instead of --wide and --narrow, e.g. WR-90");
+    guide->excludes(wide)->excludes(narrow);
+    app.add_flag("--list-waveguides", options.listWaveguides,
+                 "list the standard waveguides and their cutoff frequencies");
+    app.add_flag("--json", options.json, "print one JSON object instead of text");
+    app.add_flag("--layout", options.layout, "print the cutting list of every slot");
+    app.add_option("--svg", options.svgPath, "write a true-scale printable template to FILE")
+        ->type_name("FILE");
+    app.add_flag("--force", options.force, "let --svg replace an existing file");
+}
+
+std::string KnownWaveguides()
+{
+    std::string names;
+    for (const Waveguide& guide : StandardWaveguides()) {
+        names += (names.empty() ? "" : ", ") + std::string(guide.name);
+    }
+    return names;
+}
+
+void ListWaveguides(std::ostream& out)
+{
+    for (const Waveguide& guide : StandardWaveguides()) {
+        // The same steps the calculation takes, so the figures agree; the
+        // table's own dimensions always compute.
+        const double wideMm = *WideMm(*ParseNumber(guide.wideInches));
+        const std::string mhz = *FormatFrequency(*CutoffFrequency(*CutoffWavelength(wideMm)));
+        char line[160];
+        std::snprintf(line, sizeof line, "%-7s %s x %s in  cutoff %s\n",
+                      std::string(guide.name).c_str(), std::string(guide.wideInches).c_str(),
+                      std::string(guide.narrowInches).c_str(), mhz.c_str());
+        out << line;
+    }
+}
+
+// Missing inputs, or a preset nobody has heard of, are usage errors.
+std::optional<std::string> CheckInputs(Options& options)
+{
+    if (!options.waveguide.empty()) {
+        const auto guide = FindWaveguide(options.waveguide);
+        if (!guide) {
+            return "unknown waveguide " + options.waveguide + "; known: " + KnownWaveguides();
+        }
+        options.wide = guide->wideInches;
+        options.narrow = guide->narrowInches;
+        options.waveguide = guide->name;
+    } else if (options.wide.empty() || options.narrow.empty()) {
+        return std::string("give --wide and --narrow, or --waveguide");
+    }
+    if (options.slots.empty() || options.freq.empty()) {
+        return std::string("give --slots and --freq");
+    }
+    return std::nullopt;
+}
+
+void PrintResults(const OptionFields& fields, std::ostream& out)
+{
+    constexpr int kNameWidth = 36; // the longest name, its colon and a blank
+    for (const auto& [field, text] : fields.Written()) {
+        char label[80];
+        std::snprintf(label, sizeof label, "%-*s", kNameWidth,
+                      (std::string(ResultName(field)) + ":").c_str());
+        out << label << text << "\n";
+    }
+}
+
+std::string Title(const Options& options)
+{
+    return options.slots + " slots in " +
+           (options.waveguide.empty() ? "" : options.waveguide + ", ") + options.wide + " x " +
+           options.narrow + " in waveguide at " + options.freq + " MHz";
+}
+
+// The cutting list and the template, for a design that computed.
+int LayOutDesign(const Options& options, const DesignValues& values, std::ostream& out,
+                 std::ostream& err)
+{
+    const auto layout = LayOut(*ParseNumber(options.slots), values);
+    if (!layout) {
+        err << "pelorin-cli: " << layout.error() << "\n";
+        return kExitUsage;
+    }
+    if (options.layout && !options.json) {
+        out << "\n" << LayoutText(*layout);
+    }
+    if (!options.svgPath.empty()) {
+        const auto written =
+            WriteWholeFile(options.svgPath, TemplateSvg(*layout, Title(options)), options.force);
+        if (!written) {
+            err << "pelorin-cli: " << written.error() << "\n";
+            return kExitCalculationFailed;
+        }
+        if (!options.json) {
+            out << "\nTemplate written to " << options.svgPath << "\n";
+        }
+    }
+    return kExitSuccess;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err)
+{
+    CLI::App app("pelorin-cli", "pelorin-cli");
+    Options options;
+    Describe(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error, out, err) == 0 ? kExitSuccess : kExitUsage;
+    }
+    if (options.listWaveguides) {
+        ListWaveguides(out);
+        return kExitSuccess;
+    }
+    if (const auto problem = CheckInputs(options)) {
+        err << "pelorin-cli: " << *problem << "\nRun with --help for more information.\n";
+        return kExitUsage;
+    }
+
+    OptionFields fields({options.slots, options.wide, options.narrow, options.freq});
+    DesignValues values;
+    const auto outcome = RunCalculate(fields, values);
+    const auto warnings =
+        outcome ? DesignWarnings(values, *ParseNumber(options.freq)) : std::vector<std::string>{};
+
+    if (options.json) {
+        out << JsonReport(
+            {{options.slots, options.wide, options.narrow, options.freq},
+             options.waveguide.empty() ? std::nullopt : std::optional(options.waveguide),
+             fields,
+             values,
+             warnings,
+             outcome ? std::nullopt : std::optional(outcome.error())});
+    } else {
+        PrintResults(fields, out);
+        for (const std::string& warning : warnings) {
+            err << "warning: " << warning << "\n";
+        }
+    }
+    if (!outcome) {
+        if (!options.json) {
+            err << AdviceFor(outcome.error()).message << "\n";
+        }
+        return kExitCalculationFailed;
+    }
+    if (options.layout || !options.svgPath.empty()) {
+        return LayOutDesign(options, values, out, err);
+    }
+    return kExitSuccess;
+}
+
+} // namespace pelorin::cli

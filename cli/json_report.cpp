@@ -1,0 +1,45 @@
+#include "cli/json_report.h"
+
+#include "calc/error_message.h"
+#include "calc/result_text.h"
+#include "cli/result_names.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pelorin::cli {
+
+std::string JsonReport(const Report& report)
+{
+    nlohmann::json json;
+    json["inputs"] = {{"slots", report.inputs[0]},
+                      {"wide_in", report.inputs[1]},
+                      {"narrow_in", report.inputs[2]},
+                      {"frequency_mhz", report.inputs[3]}};
+    if (report.waveguide) {
+        json["inputs"]["waveguide"] = *report.waveguide;
+    }
+    json["results"] = nlohmann::json::array();
+    for (const auto& [field, text] : report.fields.Written()) {
+        const Quantity quantity = QuantityShownIn(field);
+        const bool isFrequency = field == ResultField::Text6;
+        // Cutoff frequency is held in GHz and shown in MHz.
+        const double value = *report.values.Get(quantity) * (isFrequency ? 1000.0 : 1.0);
+        json["results"].push_back({{"field", Name(field)},
+                                   {"quantity", Name(quantity)},
+                                   {"name", ResultName(field)},
+                                   {"value", value},
+                                   {"unit", isFrequency ? "MHz" : "mm"},
+                                   {"text", text}});
+    }
+    json["warnings"] = report.warnings;
+    if (report.failure) {
+        json["error"] = {{"kind", Name(report.failure->kind)},
+                         {"where", Name(report.failure->where)},
+                         {"message", AdviceFor(*report.failure).message}};
+    } else {
+        json["error"] = nullptr;
+    }
+    return json.dump(2) + "\n";
+}
+
+} // namespace pelorin::cli

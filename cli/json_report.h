@@ -1,0 +1,27 @@
+#pragma once
+
+#include "calc/calculation_error.h"
+#include "calc/run_calculate.h"
+#include "cli/option_fields.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::cli {
+
+struct Report {
+    std::array<std::string, 4> inputs; // slots, wide, narrow, frequency texts
+    std::optional<std::string> waveguide;
+    const OptionFields& fields;
+    const DesignValues& values;
+    std::vector<std::string> warnings;
+    std::optional<CalculationError> failure;
+};
+
+// One JSON object: the inputs, each result's value (mm or MHz) and text, the
+// warnings, and the failure with its kind, where it arose and its message.
+std::string JsonReport(const Report& report);
+
+} // namespace pelorin::cli

@@ -1,0 +1,80 @@
+#include "run_cli.h"
+
+#include "calc/design.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace pelorin::cli {
+namespace {
+
+using testing::RunCli;
+
+TEST(Json, a_design_gives_every_value_with_its_text)
+{
+    const auto run =
+        RunCli({"--slots", "10", "--wide", "0.9", "--narrow", "0.4", "--freq", "10000", "--json"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["inputs"]["slots"], "10");
+    EXPECT_TRUE(json["error"].is_null());
+    EXPECT_TRUE(json["warnings"].empty());
+
+    const auto& results = json["results"];
+    ASSERT_EQ(results.size(), 9u);
+    const double wide = *WideMm(0.9);
+    const double cutoff = *CutoffWavelength(wide);
+    const double free = *FreeSpaceWavelength(10000);
+    const double guide = *GuideWavelength(free, cutoff);
+    const struct {
+        const char* field;
+        double value;
+        const char* unit;
+        const char* text;
+    } expected[] = {
+        {"Text5", cutoff, "mm", "45.72mm  1.80in"},
+        {"Text6", *CutoffFrequency(cutoff) * 1000.0, "MHz", "6,561.68MHz"},
+        {"Text7", free, "mm", "30.00mm  1.18in"},
+        {"Text8", guide, "mm", "39.76mm  1.57in"},
+        {"Text9", 2.5006077, "mm", "2.50mm  0.10in"},
+        {"Text10", *SlotLength(free), "mm", "15.00mm  0.59in"},
+        {"Text11", *SlotSpacing(guide), "mm", "19.88mm  0.78in"},
+        {"Text12", *SlotWidth(guide), "mm", "1.99mm  0.08in"},
+        {"Text13", *EndPlateDistance(*SlotSpacing(guide)), "mm", "9.94mm  0.39in"},
+    };
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i]["field"], expected[i].field);
+        EXPECT_NEAR(results[i]["value"].get<double>(), expected[i].value, 5e-7)
+            << expected[i].field;
+        EXPECT_EQ(results[i]["unit"], expected[i].unit);
+        EXPECT_EQ(results[i]["text"], expected[i].text);
+        EXPECT_FALSE(results[i]["name"].get<std::string>().empty());
+    }
+}
+
+TEST(Json, a_failure_gives_its_kind_place_and_message_after_the_results_reached)
+{
+    const auto run =
+        RunCli({"--slots", "10", "--wide", "0.9", "--narrow", "0.4", "--freq", "6000", "--json"});
+    EXPECT_EQ(run.status, kExitCalculationFailed);
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["results"].size(), 3u);
+    EXPECT_EQ(json["error"]["kind"], "InvalidArgument");
+    EXPECT_EQ(json["error"]["where"], "GuideWavelength");
+    EXPECT_NE(json["error"]["message"].get<std::string>().find("below the cutoff frequency"),
+              std::string::npos);
+}
+
+TEST(Json, warnings_are_part_of_the_object)
+{
+    const auto run = RunCli({"--slots", "40", "--waveguide", "WR-90", "--freq", "7000", "--json"});
+    EXPECT_EQ(run.status, kExitSuccess);
+    const auto json = nlohmann::json::parse(run.out);
+    ASSERT_EQ(json["warnings"].size(), 1u);
+    EXPECT_NE(json["warnings"][0].get<std::string>().find("1.25 times"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+} // namespace
+} // namespace pelorin::cli

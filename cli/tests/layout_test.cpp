@@ -1,0 +1,63 @@
+#include "run_cli.h"
+
+#include "calc/design.h"
+#include "calc/result_text.h"
+#include "cli/layout.h"
+
+#include <gtest/gtest.h>
+
+namespace pelorin::cli {
+namespace {
+
+using testing::RunCli;
+
+// The WR-187 design at 5800 MHz, quantity by quantity.
+struct CBand {
+    double wide = *WideMm(1.872);
+    double free = *FreeSpaceWavelength(5800);
+    double guide = *GuideWavelength(free, *CutoffWavelength(wide));
+    double spacing = *SlotSpacing(guide);
+    double endPlate = *EndPlateDistance(spacing);
+};
+
+TEST(Layout, eight_slots_sit_a_spacing_apart_from_the_end_plate_on_alternate_sides)
+{
+    const CBand design;
+    const auto run =
+        RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--layout"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_NE(run.out.find("distances are from the inside of the end plate to each slot's center"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("length 25.86mm  1.02in, width 3.08mm  0.12in, offset from "
+                           "centerline 9.96mm  0.39in"),
+              std::string::npos)
+        << run.out;
+    for (int slot = 1; slot <= 8; ++slot) {
+        const double distance = design.endPlate + (slot - 1) * design.spacing;
+        char line[128];
+        std::snprintf(line, sizeof line, "%4d  %-19s  %s\n", slot, FormatLength(distance)->c_str(),
+                      slot % 2 == 1 ? "left" : "right");
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "in:\n" << run.out;
+    }
+    EXPECT_NE(run.out.find("   1  15.41mm  0.61in      left\n"), std::string::npos);
+    EXPECT_NE(run.out.find("   8  231.15mm  9.10in     right\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("   9  "), std::string::npos);
+}
+
+TEST(Layout, needs_a_whole_positive_slot_count_and_positive_dimensions)
+{
+    DesignValues values;
+    for (const double slots : {0.0, -8.0, 8.5, 1e9}) {
+        EXPECT_FALSE(LayOut(slots, values).has_value()) << slots;
+    }
+    const auto run = RunCli(
+        {"--slots", "-8", "--wide", "0.9", "--narrow", "0.4", "--freq", "-10000", "--layout"});
+    EXPECT_EQ(run.status, kExitUsage);
+    const auto negativeGuide = RunCli(
+        {"--slots", "8", "--wide", "-0.9", "--narrow", "-0.4", "--freq", "10000", "--layout"});
+    EXPECT_EQ(negativeGuide.status, kExitUsage) << negativeGuide.out;
+    EXPECT_NE(negativeGuide.err.find("positive"), std::string::npos);
+}
+
+} // namespace
+} // namespace pelorin::cli
