@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using pelorin::ui::testing::WindowFixture;
+using pelorin::ui::testing::WindowTestCase;
 
 namespace {
 
@@ -15,53 +15,43 @@ const QStringList kXBandTexts{"45.72mm  1.80in", "6,561.68MHz",    "30.00mm  1.1
 
 } // namespace
 
-class CalculateTest : public QObject {
+class CalculateTest : public WindowTestCase {
     Q_OBJECT
-
-private:
-    std::unique_ptr<WindowFixture> fixture_;
 
     void Enter(const QString& slotCount, const QString& wide, const QString& narrow,
                const QString& freq)
     {
-        fixture_->Type("SlotsTextbox", slotCount);
-        fixture_->Type("WideTextbox", wide);
-        fixture_->Type("NarrowTextbox", narrow);
-        fixture_->Type("FreqTextbox", freq);
+        Fixture().Type("SlotsTextbox", slotCount);
+        Fixture().Type("WideTextbox", wide);
+        Fixture().Type("NarrowTextbox", narrow);
+        Fixture().Type("FreqTextbox", freq);
     }
 
     QStringList ResultTexts() const
     {
         QStringList texts;
         for (const QString& name : kResults) {
-            texts << fixture_->Field(qPrintable(name))->text();
+            texts << Fixture().Field(qPrintable(name))->text();
         }
         return texts;
     }
 
 private slots:
-    void init() { fixture_ = std::make_unique<WindowFixture>(); }
-    void cleanup()
-    {
-        QVERIFY2(fixture_->UnexpectedBox().isEmpty(), qPrintable(fixture_->UnexpectedBox()));
-        fixture_.reset();
-    }
-
     void a_click_fills_every_result_field()
     {
         Enter("10", "0.9", "0.4", "10000");
-        fixture_->ClickCalculate();
-        QVERIFY(!fixture_->LastBox());
+        Fixture().ClickCalculate();
+        QVERIFY(!Fixture().LastBox());
         QCOMPARE(ResultTexts(), kXBandTexts);
-        QCOMPARE(fixture_->Field("FreqTextbox")->text(), QString("10000")); // inputs untouched
+        QCOMPARE(Fixture().Field("FreqTextbox")->text(), QString("10000")); // inputs untouched
     }
 
     void a_second_design_replaces_the_first()
     {
         Enter("10", "0.9", "0.4", "10000");
-        fixture_->ClickCalculate();
+        Fixture().ClickCalculate();
         Enter("8", "1.872", "0.872", "5800");
-        fixture_->ClickCalculate();
+        Fixture().ClickCalculate();
         QCOMPARE(ResultTexts(),
                  (QStringList{"95.10mm  3.74in", "3,154.65MHz", "51.72mm  2.04in",
                               "61.64mm  2.43in", "9.96mm  0.39in", "25.86mm  1.02in",
@@ -105,17 +95,17 @@ private slots:
         QFETCH(QStringList, results);
 
         Enter("10", "0.9", "0.4", "10000");
-        fixture_->ClickCalculate();
+        Fixture().ClickCalculate();
         Enter(inputs[0], inputs[1], inputs[2], inputs[3]);
-        fixture_->ClickCalculate();
+        Fixture().ClickCalculate();
 
-        QVERIFY2(fixture_->LastBox().has_value(), "no message box");
-        QCOMPARE(fixture_->LastBox()->title, QString("Pelorin Program"));
-        QCOMPARE(fixture_->LastBox()->icon, QMessageBox::Warning);
-        QVERIFY2(fixture_->LastBox()->text.contains(phrase), qPrintable(fixture_->LastBox()->text));
+        QVERIFY2(Fixture().LastBox().has_value(), "no message box");
+        QCOMPARE(Fixture().LastBox()->title, QString("Pelorin Program"));
+        QCOMPARE(Fixture().LastBox()->icon, QMessageBox::Warning);
+        QVERIFY2(Fixture().LastBox()->text.contains(phrase), qPrintable(Fixture().LastBox()->text));
         QCOMPARE(ResultTexts(), results);
 
-        QLineEdit* field = fixture_->Field(qPrintable(fieldToChange));
+        QLineEdit* field = Fixture().Field(qPrintable(fieldToChange));
         QTRY_COMPARE(QApplication::focusWidget(), field);
         QCOMPARE(field->selectedText(), field->text());
     }

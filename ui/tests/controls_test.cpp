@@ -9,25 +9,15 @@
 #include <QTest>
 #include <QToolBar>
 
-using pelorin::ui::testing::WindowFixture;
+using pelorin::ui::testing::WindowTestCase;
 
-class ControlsTest : public QObject {
+class ControlsTest : public WindowTestCase {
     Q_OBJECT
 
-private:
-    std::unique_ptr<WindowFixture> fixture_;
-
 private slots:
-    void init() { fixture_ = std::make_unique<WindowFixture>(); }
-    void cleanup()
-    {
-        QVERIFY2(fixture_->UnexpectedBox().isEmpty(), qPrintable(fixture_->UnexpectedBox()));
-        fixture_.reset();
-    }
-
     void window_has_its_caption_size_and_nothing_but_its_controls()
     {
-        Form1Checks(fixture_->Window());
+        Form1Checks(Fixture().Window());
     }
 
     void every_control_stands_where_the_layout_puts_it_data()
@@ -92,7 +82,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(Qt::FocusPolicy, focus);
 
-        auto* control = fixture_->Window().findChild<QWidget*>(QTest::currentDataTag());
+        auto* control = Fixture().Window().findChild<QWidget*>(QTest::currentDataTag());
         QVERIFY(control != nullptr);
         QCOMPARE(control->metaObject()->className(), className);
         QCOMPARE(control->geometry(), geometry);
@@ -118,7 +108,7 @@ private slots:
 
     void controls_keep_their_places_when_the_window_is_resized()
     {
-        QWidget& window = fixture_->Window();
+        QWidget& window = Fixture().Window();
         QList<QRect> before;
         for (const QWidget* child : window.findChildren<QWidget*>()) {
             before << child->geometry();
@@ -134,7 +124,7 @@ private slots:
 
     void result_fields_show_their_figures_in_the_normal_text_colour()
     {
-        QLineEdit* result = fixture_->Field("Text5");
+        QLineEdit* result = Fixture().Field("Text5");
         const QPalette& palette = result->palette();
         QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text),
                  palette.color(QPalette::Active, QPalette::Text));
@@ -160,11 +150,11 @@ private slots:
     void each_field_is_announced_by_its_label_caption()
     {
         QFETCH(QString, label);
-        QLineEdit* field = fixture_->Field(QTest::currentDataTag());
+        QLineEdit* field = Fixture().Field(QTest::currentDataTag());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->text(QAccessible::Name),
-                 fixture_->Window().findChild<QLabel*>(label)->text());
+                 Fixture().Window().findChild<QLabel*>(label)->text());
     }
 
 private:

@@ -7,7 +7,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 
-using pelorin::ui::testing::WindowFixture;
+using pelorin::ui::testing::WindowTestCase;
 
 // The room a line edit leaves for its text: its contents less the two
 // pixels Qt keeps clear on each side.
@@ -24,38 +24,28 @@ static QRect TextRoom(QLineEdit* field)
     return contents.adjusted(2, 0, -2, 0);
 }
 
-class FitTest : public QObject {
+class FitTest : public WindowTestCase {
     Q_OBJECT
 
-private:
-    std::unique_ptr<WindowFixture> fixture_;
-
 private slots:
-    void init() { fixture_ = std::make_unique<WindowFixture>(); }
-    void cleanup()
-    {
-        QVERIFY2(fixture_->UnexpectedBox().isEmpty(), qPrintable(fixture_->UnexpectedBox()));
-        fixture_.reset();
-    }
-
     // Run again at a scale factor of 2: the window must look the same.
     void window_runs_at_the_scale_factor_asked_for()
     {
         const double expected = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                                     ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                                     : 1.0;
-        QCOMPARE(fixture_->Window().devicePixelRatio(), expected);
-        QCOMPARE(fixture_->Window().size(), QSize(616, 429));
+        QCOMPARE(Fixture().Window().devicePixelRatio(), expected);
+        QCOMPARE(Fixture().Window().size(), QSize(616, 429));
     }
 
     void the_window_font_is_installed()
     {
-        QCOMPARE(QFontInfo(fixture_->Window().font()).family(), QString("Liberation Sans"));
+        QCOMPARE(QFontInfo(Fixture().Window().font()).family(), QString("Liberation Sans"));
     }
 
     void every_caption_is_fully_visible_in_its_label()
     {
-        for (QLabel* label : fixture_->Window().findChildren<QLabel*>()) {
+        for (QLabel* label : Fixture().Window().findChildren<QLabel*>()) {
             const QFontMetrics metrics = label->fontMetrics();
             const QRect wrapped =
                 metrics.boundingRect(QRect(0, 0, label->width(), 10000),
@@ -76,7 +66,7 @@ private slots:
 
     void the_button_caption_fits()
     {
-        auto* button = fixture_->Window().findChild<QPushButton*>("Command1");
+        auto* button = Fixture().Window().findChild<QPushButton*>("Command1");
         QVERIFY(button->sizeHint().width() <= button->width());
         QVERIFY(button->sizeHint().height() <= button->height());
     }
@@ -87,7 +77,7 @@ private slots:
                                  "999.99mm  39.37in"};
         for (const char* name : {"Text5", "Text6", "Text7", "Text8", "Text9", "Text10", "Text11",
                                  "Text12", "Text13"}) {
-            QLineEdit* field = fixture_->Field(name);
+            QLineEdit* field = Fixture().Field(name);
             const QRect room = TextRoom(field);
             const QFontMetrics metrics = field->fontMetrics();
             QVERIFY2(metrics.height() <= room.height(), name);
@@ -104,7 +94,7 @@ private slots:
     void typical_inputs_fit_their_fields()
     {
         for (const char* name : {"SlotsTextbox", "WideTextbox", "NarrowTextbox", "FreqTextbox"}) {
-            QLineEdit* field = fixture_->Field(name);
+            QLineEdit* field = Fixture().Field(name);
             QVERIFY2(field->fontMetrics().horizontalAdvance("10,000.5") <= TextRoom(field).width(),
                      name);
         }

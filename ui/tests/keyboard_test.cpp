@@ -2,13 +2,10 @@
 
 #include <QTest>
 
-using pelorin::ui::testing::WindowFixture;
+using pelorin::ui::testing::WindowTestCase;
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public WindowTestCase {
     Q_OBJECT
-
-private:
-    std::unique_ptr<WindowFixture> fixture_;
 
     QString FocusName() const
     {
@@ -18,20 +15,13 @@ private:
 
     void FillValidDesign()
     {
-        fixture_->Type("SlotsTextbox", "10");
-        fixture_->Type("WideTextbox", "0.9");
-        fixture_->Type("NarrowTextbox", "0.4");
-        fixture_->Type("FreqTextbox", "10000");
+        Fixture().Type("SlotsTextbox", "10");
+        Fixture().Type("WideTextbox", "0.9");
+        Fixture().Type("NarrowTextbox", "0.4");
+        Fixture().Type("FreqTextbox", "10000");
     }
 
 private slots:
-    void init() { fixture_ = std::make_unique<WindowFixture>(); }
-    void cleanup()
-    {
-        QVERIFY2(fixture_->UnexpectedBox().isEmpty(), qPrintable(fixture_->UnexpectedBox()));
-        fixture_.reset();
-    }
-
     void focus_starts_in_the_slot_count() { QTRY_COMPARE(FocusName(), QString("SlotsTextbox")); }
 
     void tab_visits_the_inputs_and_the_button_then_comes_back()
@@ -70,12 +60,12 @@ private slots:
         QFETCH(int, key);
         const QString field = QString(QTest::currentDataTag()).section(' ', 0, 0);
         FillValidDesign();
-        fixture_->Field(qPrintable(field))->setFocus();
+        Fixture().Field(qPrintable(field))->setFocus();
         QTRY_COMPARE(FocusName(), field);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QTest::qWait(50);
-        QCOMPARE(fixture_->Field("Text5")->text(), QString());
-        QCOMPARE(fixture_->Field("Text13")->text(), QString());
+        QCOMPARE(Fixture().Field("Text5")->text(), QString());
+        QCOMPARE(Fixture().Field("Text13")->text(), QString());
     }
 
     void escape_does_nothing()
@@ -84,19 +74,19 @@ private slots:
         QTRY_COMPARE(FocusName(), QString("SlotsTextbox"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::qWait(50);
-        QVERIFY(fixture_->Window().isVisible());
+        QVERIFY(Fixture().Window().isVisible());
         QCOMPARE(FocusName(), QString("SlotsTextbox"));
-        QCOMPARE(fixture_->Field("SlotsTextbox")->text(), QString("10"));
-        QCOMPARE(fixture_->Field("Text5")->text(), QString());
+        QCOMPARE(Fixture().Field("SlotsTextbox")->text(), QString("10"));
+        QCOMPARE(Fixture().Field("Text5")->text(), QString());
     }
 
     void the_button_calculates_from_the_keyboard_too()
     {
         FillValidDesign();
-        fixture_->Window().findChild<QWidget*>("Command1")->setFocus();
+        Fixture().Window().findChild<QWidget*>("Command1")->setFocus();
         QTRY_COMPARE(FocusName(), QString("Command1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(fixture_->Field("Text9")->text(), QString("2.50mm  0.10in"));
+        QCOMPARE(Fixture().Field("Text9")->text(), QString("2.50mm  0.10in"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -48,6 +49,27 @@ private:
     bool expectingBox_ = false;
     std::optional<BoxSeen> box_;
     QString unexpected_;
+};
+
+// The base of every window test: a fresh window for each test function, and
+// a failure for any message box the test did not ask for.
+class WindowTestCase : public QObject {
+    Q_OBJECT
+
+protected:
+    WindowFixture& Fixture() const { return *fixture_; }
+
+protected slots:
+    void init() { fixture_ = std::make_unique<WindowFixture>(); }
+    void cleanup()
+    {
+        const QString unexpected = fixture_->UnexpectedBox();
+        fixture_.reset();
+        QVERIFY2(unexpected.isEmpty(), qPrintable("unexpected box: " + unexpected));
+    }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
 };
 
 } // namespace pelorin::ui::testing
