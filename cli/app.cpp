@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #ifndef PELORIN_VERSION
 #define PELORIN_VERSION "unknown"
@@ -122,30 +123,20 @@ std::string Title(const Options& options)
            options.narrow + " in waveguide at " + options.freq + " MHz";
 }
 
-// The cutting list and the template, for a design that computed.
-int LayOutDesign(const Options& options, const DesignValues& values, std::ostream& out,
-                 std::ostream& err)
+// Writes the template; false when it could not be written.
+bool WriteTemplate(const Options& options, const Layout& layout, std::ostream& out,
+                   std::ostream& err)
 {
-    const auto layout = LayOut(*ParseNumber(options.slots), values);
-    if (!layout) {
-        err << "pelorin-cli: " << layout.error() << "\n";
-        return kExitUsage;
+    const auto written =
+        WriteWholeFile(options.svgPath, TemplateSvg(layout, Title(options)), options.force);
+    if (!written) {
+        err << "pelorin-cli: " << written.error() << "\n";
+        return false;
     }
-    if (options.layout && !options.json) {
-        out << "\n" << LayoutText(*layout);
+    if (!options.json) {
+        out << "\nTemplate written to " << options.svgPath << "\n";
     }
-    if (!options.svgPath.empty()) {
-        const auto written =
-            WriteWholeFile(options.svgPath, TemplateSvg(*layout, Title(options)), options.force);
-        if (!written) {
-            err << "pelorin-cli: " << written.error() << "\n";
-            return kExitCalculationFailed;
-        }
-        if (!options.json) {
-            out << "\nTemplate written to " << options.svgPath << "\n";
-        }
-    }
-    return kExitSuccess;
+    return true;
 }
 
 } // namespace
@@ -175,6 +166,16 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     const auto warnings =
         outcome ? DesignWarnings(values, *ParseNumber(options.freq)) : std::vector<std::string>{};
 
+    std::optional<Layout> layout;
+    if (outcome && (options.layout || !options.svgPath.empty())) {
+        auto laidOut = LayOut(*ParseNumber(options.slots), values);
+        if (!laidOut) {
+            err << "pelorin-cli: " << laidOut.error() << "\n";
+            return kExitUsage;
+        }
+        layout = std::move(*laidOut);
+    }
+
     if (options.json) {
         out << JsonReport(
             {{options.slots, options.wide, options.narrow, options.freq},
@@ -182,21 +183,25 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
              fields,
              values,
              warnings,
-             outcome ? std::nullopt : std::optional(outcome.error())});
+             outcome ? std::nullopt : std::optional(outcome.error()),
+             options.layout && layout ? &*layout : nullptr});
     } else {
         PrintResults(fields, out);
         for (const std::string& warning : warnings) {
             err << "warning: " << warning << "\n";
         }
-    }
-    if (!outcome) {
-        if (!options.json) {
+        if (!outcome) {
             err << AdviceFor(outcome.error()).message << "\n";
         }
+        if (options.layout && layout) {
+            out << "\n" << LayoutText(*layout);
+        }
+    }
+    if (!outcome) {
         return kExitCalculationFailed;
     }
-    if (options.layout || !options.svgPath.empty()) {
-        return LayOutDesign(options, values, out, err);
+    if (layout && !options.svgPath.empty() && !WriteTemplate(options, *layout, out, err)) {
+        return kExitCalculationFailed;
     }
     return kExitSuccess;
 }

@@ -39,6 +39,18 @@ std::string JsonReport(const Report& report)
     } else {
         json["error"] = nullptr;
     }
+    if (report.layout != nullptr) {
+        auto& layout = json["layout"];
+        layout["slot_length_mm"] = report.layout->slotLengthMm;
+        layout["slot_width_mm"] = report.layout->slotWidthMm;
+        layout["slot_offset_mm"] = report.layout->slotOffsetMm;
+        layout["slots"] = nlohmann::json::array();
+        for (const SlotPlacement& slot : report.layout->slots) {
+            layout["slots"].push_back({{"number", slot.number},
+                                       {"end_plate_to_center_mm", slot.distanceMm},
+                                       {"side", slot.side == Side::Left ? "left" : "right"}});
+        }
+    }
     return json.dump(2) + "\n";
 }
 

@@ -2,6 +2,7 @@
 
 #include "calc/calculation_error.h"
 #include "calc/run_calculate.h"
+#include "cli/layout.h"
 #include "cli/option_fields.h"
 
 #include <array>
@@ -18,10 +19,12 @@ struct Report {
     const DesignValues& values;
     std::vector<std::string> warnings;
     std::optional<CalculationError> failure;
+    const Layout* layout; // when the cutting list was asked for
 };
 
 // One JSON object: the inputs, each result's value (mm or MHz) and text, the
-// warnings, and the failure with its kind, where it arose and its message.
+// warnings, the failure with its kind, where it arose and its message, and
+// the cutting list when there is one.
 std::string JsonReport(const Report& report);
 
 } // namespace pelorin::cli

@@ -76,5 +76,26 @@ TEST(Json, warnings_are_part_of_the_object)
     EXPECT_EQ(run.err, "");
 }
 
+TEST(Json, holds_the_cutting_list_when_asked_for)
+{
+    const auto run =
+        RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--layout", "--json"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    const auto& slots = json["layout"]["slots"];
+    ASSERT_EQ(slots.size(), 8u);
+    const double spacing = json["results"][6]["value"];
+    const double endPlate = json["results"][8]["value"];
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        EXPECT_EQ(slots[i]["number"], i + 1);
+        EXPECT_NEAR(slots[i]["end_plate_to_center_mm"].get<double>(),
+                    endPlate + static_cast<double>(i) * spacing, 1e-9);
+        EXPECT_EQ(slots[i]["side"], i % 2 == 0 ? "left" : "right");
+    }
+    EXPECT_EQ(json["layout"]["slot_offset_mm"], json["results"][4]["value"]);
+    EXPECT_FALSE(RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--json"})
+                     .out.contains("layout"));
+}
+
 } // namespace
 } // namespace pelorin::cli
