@@ -1,7 +1,8 @@
 // Starts a program on the current X display and reports, in milliseconds from
 // launch, when its first window was mapped and when its first frame was
-// painted, then its peak resident memory (as /usr/bin/time -v reports it,
-// from wait4).
+// painted, then its peak resident memory and the processor time it used (as
+// /usr/bin/time -v reports them, from wait4). Processor time varies less than
+// wall time on a busy machine.
 //
 // "Painted" is the last screen damage inside the window before the screen
 // has stayed quiet for a while: a first frame may take several flushes, and
@@ -96,6 +97,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "first_frame: no window was painted\n");
         return 1;
     }
-    std::printf("%.1f %.1f %ld\n", mappedMs, paintedMs, usage.ru_maxrss);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    std::printf("%.1f %.1f %ld %.1f\n", mappedMs, paintedMs, usage.ru_maxrss,
+                ms(usage.ru_utime) + ms(usage.ru_stime));
     return 0;
 }
