@@ -86,14 +86,11 @@ Outcome RunCalculate(FieldAccess& fields)
 
 Outcome RunCalculate(FieldAccess& fields, DesignValues& values)
 {
-    DesignInputs inputs;
-
     const auto wide = ReadNumber(fields, InputField::WideTextbox);
     if (!wide) {
         return Failure(wide);
     }
-    inputs.WideInches = *wide;
-    const auto wideMm = Kept(values, Quantity::WideMm, WideMm(inputs.WideInches));
+    const auto wideMm = Kept(values, Quantity::WideMm, WideMm(*wide));
     if (!wideMm) {
         return Failure(wideMm);
     }
@@ -102,8 +99,7 @@ Outcome RunCalculate(FieldAccess& fields, DesignValues& values)
     if (!narrow) {
         return Failure(narrow);
     }
-    inputs.NarrowInches = *narrow;
-    const auto narrowMm = Kept(values, Quantity::NarrowMm, NarrowMm(inputs.NarrowInches));
+    const auto narrowMm = Kept(values, Quantity::NarrowMm, NarrowMm(*narrow));
     if (!narrowMm) {
         return Failure(narrowMm);
     }
@@ -123,10 +119,9 @@ Outcome RunCalculate(FieldAccess& fields, DesignValues& values)
     if (!frequency) {
         return Failure(frequency);
     }
-    inputs.FrequencyMHz = *frequency;
-    const auto freeSpace = Shown(
-        fields, ResultField::Text7,
-        Kept(values, Quantity::FreeSpaceWavelength, FreeSpaceWavelength(inputs.FrequencyMHz)));
+    const auto freeSpace =
+        Shown(fields, ResultField::Text7,
+              Kept(values, Quantity::FreeSpaceWavelength, FreeSpaceWavelength(*frequency)));
     if (!freeSpace) {
         return Failure(freeSpace);
     }
@@ -141,10 +136,9 @@ Outcome RunCalculate(FieldAccess& fields, DesignValues& values)
     if (!slots) {
         return Failure(slots);
     }
-    inputs.SlotCount = *slots;
     const auto offset =
         Shown(fields, ResultField::Text9,
-              SlotOffsetFor(values, inputs.SlotCount, *wideMm, *narrowMm, *freeSpace, *guide));
+              SlotOffsetFor(values, *slots, *wideMm, *narrowMm, *freeSpace, *guide));
     if (!offset) {
         return Failure(offset);
     }

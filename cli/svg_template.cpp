@@ -1,5 +1,7 @@
 #include "cli/svg_template.h"
 
+#include "calc/design.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,7 +16,6 @@ namespace pelorin::cli {
 namespace {
 
 constexpr double kMarginMm = 15.0;
-constexpr double kMmPerInch = 25.4;
 
 // Millimetres with micrometre resolution, whatever the locale.
 std::string Mm(double value)
@@ -73,8 +74,8 @@ std::string ScaleBars(double top)
     std::string svg;
     svg += Rect("scale", kWallLeftMm, top, 50.0, 2.0);
     svg += Text(kWallLeftMm + 52.0, top + 2.0, "50 mm");
-    svg += Rect("scale", kWallLeftMm, top + 6.0, 2.0 * kMmPerInch, 2.0);
-    svg += Text(kWallLeftMm + 2.0 * kMmPerInch + 2.0, top + 8.0, "2 in");
+    svg += Rect("scale", kWallLeftMm, top + 6.0, 2.0 * MmPerInch, 2.0);
+    svg += Text(kWallLeftMm + 2.0 * MmPerInch + 2.0, top + 8.0, "2 in");
     return svg;
 }
 
