@@ -95,39 +95,12 @@ std::expected<std::string, ErrorKind> FormatFrequency(double ghz)
     return FormatNumber(*mhz) + "MHz";
 }
 
-namespace {
-
-struct ResultLayout {
-    Quantity quantity;
-    bool isFrequency;
-};
-
-// What each result field shows, in the order the fields are written.
-constexpr std::array<ResultLayout, 9> kResultLayouts{{
-    {Quantity::CutoffWavelength, false},
-    {Quantity::CutoffFrequency, true},
-    {Quantity::FreeSpaceWavelength, false},
-    {Quantity::GuideWavelength, false},
-    {Quantity::SlotOffset, false},
-    {Quantity::SlotLength, false},
-    {Quantity::SlotSpacing, false},
-    {Quantity::SlotWidth, false},
-    {Quantity::EndPlateDistance, false},
-}};
-
-} // namespace
-
-Quantity QuantityShownIn(ResultField field)
-{
-    return kResultLayouts.at(static_cast<std::size_t>(field)).quantity;
-}
-
 Expected<std::string> ResultText(ResultField field, double value)
 {
-    const ResultLayout layout = kResultLayouts.at(static_cast<std::size_t>(field));
-    auto text = layout.isFrequency ? FormatFrequency(value) : FormatLength(value);
+    const ResultDescriptor& result = Describe(field);
+    auto text = result.kind == ResultKind::Frequency ? FormatFrequency(value) : FormatLength(value);
     if (!text) {
-        return std::unexpected(CalculationError{text.error(), layout.quantity});
+        return std::unexpected(CalculationError{text.error(), result.quantity});
     }
     return *std::move(text);
 }

@@ -18,9 +18,6 @@ std::expected<std::string, ErrorKind> FormatLength(double mm);
 // "6,561.68MHz" for 6.5616798 GHz.
 std::expected<std::string, ErrorKind> FormatFrequency(double ghz);
 
-// The quantity a result field shows.
-Quantity QuantityShownIn(ResultField field);
-
 // The text a result field shows for its quantity's value; a failure names
 // that quantity.
 Expected<std::string> ResultText(ResultField field, double value);

@@ -1,21 +1,20 @@
 #include "cli/app.h"
 
-#include "calc/design.h"
 #include "calc/error_message.h"
-#include "calc/parse_number.h"
-#include "calc/result_text.h"
 #include "calc/run_calculate.h"
-#include "cli/design_warnings.h"
 #include "cli/json_report.h"
-#include "cli/layout.h"
+#include "cli/layout_text.h"
 #include "cli/option_fields.h"
-#include "cli/result_names.h"
 #include "cli/svg_template.h"
-#include "cli/waveguides.h"
+#include "design/design_warnings.h"
+#include "design/layout.h"
+#include "design/waveguides.h"
+#include "files/whole_file.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +25,9 @@
 
 namespace pelorin::cli {
 namespace {
+
+using design::Layout;
+using design::Waveguide;
 
 struct Options {
     std::string slots;
@@ -64,24 +66,29 @@ void Describe(CLI::App& app, Options& options)
 std::string KnownWaveguides()
 {
     std::string names;
-    for (const Waveguide& guide : StandardWaveguides()) {
+    for (const Waveguide& guide : design::StandardWaveguides()) {
         names += (names.empty() ? "" : ", ") + std::string(guide.name);
     }
     return names;
 }
 
+// The cutoff frequency as the window shows it once the two dimensions are
+// in: the calculation itself, stopped where it needs the frequency.
+std::string CutoffText(const Waveguide& guide)
+{
+    OptionFields fields({"", std::string(guide.wideInches), std::string(guide.narrowInches), ""});
+    (void)RunCalculate(fields);
+    const auto& written = fields.Written();
+    const auto cutoff = std::ranges::find(written, ResultField::Text6,
+                                          [](const auto& result) { return result.first; });
+    return cutoff == written.end() ? "?" : cutoff->second;
+}
+
 void ListWaveguides(std::ostream& out)
 {
-    for (const Waveguide& guide : StandardWaveguides()) {
-        // The same steps the calculation takes, so the figures agree; the
-        // table's own dimensions always compute.
-        const double wideMm = *WideMm(*ParseNumber(guide.wideInches));
-        const std::string mhz = *FormatFrequency(*CutoffFrequency(*CutoffWavelength(wideMm)));
-        char line[160];
-        std::snprintf(line, sizeof line, "%-7s %s x %s in  cutoff %s\n",
-                      std::string(guide.name).c_str(), std::string(guide.wideInches).c_str(),
-                      std::string(guide.narrowInches).c_str(), mhz.c_str());
-        out << line;
+    for (const Waveguide& guide : design::StandardWaveguides()) {
+        out << fmt::format("{:<7} {} x {} in  cutoff {}\n", guide.name, guide.wideInches,
+                           guide.narrowInches, CutoffText(guide));
     }
 }
 
@@ -89,7 +96,7 @@ void ListWaveguides(std::ostream& out)
 std::optional<std::string> CheckInputs(Options& options)
 {
     if (!options.waveguide.empty()) {
-        const auto guide = FindWaveguide(options.waveguide);
+        const auto guide = design::FindWaveguide(options.waveguide);
         if (!guide) {
             return "unknown waveguide " + options.waveguide + "; known: " + KnownWaveguides();
         }
@@ -109,10 +116,8 @@ void PrintResults(const OptionFields& fields, std::ostream& out)
 {
     constexpr int kNameWidth = 36; // the longest name, its colon and a blank
     for (const auto& [field, text] : fields.Written()) {
-        char label[80];
-        std::snprintf(label, sizeof label, "%-*s", kNameWidth,
-                      (std::string(ResultName(field)) + ":").c_str());
-        out << label << text << "\n";
+        out << fmt::format("{:<{}}{}\n", fmt::format("{}:", Describe(field).plainName), kNameWidth,
+                           text);
     }
 }
 
@@ -128,7 +133,7 @@ bool WriteTemplate(const Options& options, const Layout& layout, std::ostream& o
                    std::ostream& err)
 {
     const auto written =
-        WriteWholeFile(options.svgPath, TemplateSvg(layout, Title(options)), options.force);
+        files::WriteWholeFile(options.svgPath, TemplateSvg(layout, Title(options)), options.force);
     if (!written) {
         err << "pelorin-cli: " << written.error() << "\n";
         return false;
@@ -164,11 +169,11 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     DesignValues values;
     const auto outcome = RunCalculate(fields, values);
     const auto warnings =
-        outcome ? DesignWarnings(values, *ParseNumber(options.freq)) : std::vector<std::string>{};
+        outcome ? design::DesignWarnings(values) : std::vector<design::DesignWarning>{};
 
     std::optional<Layout> layout;
     if (outcome && (options.layout || !options.svgPath.empty())) {
-        auto laidOut = LayOut(*ParseNumber(options.slots), values);
+        auto laidOut = design::LayOut(values);
         if (!laidOut) {
             err << "pelorin-cli: " << laidOut.error() << "\n";
             return kExitUsage;
@@ -187,8 +192,8 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
              options.layout && layout ? &*layout : nullptr});
     } else {
         PrintResults(fields, out);
-        for (const std::string& warning : warnings) {
-            err << "warning: " << warning << "\n";
+        for (const design::DesignWarning& warning : warnings) {
+            err << "warning: " << warning.text << "\n";
         }
         if (!outcome) {
             err << AdviceFor(outcome.error()).message << "\n";

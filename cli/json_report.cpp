@@ -2,7 +2,6 @@
 
 #include "calc/error_message.h"
 #include "calc/result_text.h"
-#include "cli/result_names.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,18 +19,20 @@ std::string JsonReport(const Report& report)
     }
     json["results"] = nlohmann::json::array();
     for (const auto& [field, text] : report.fields.Written()) {
-        const Quantity quantity = QuantityShownIn(field);
-        const bool isFrequency = field == ResultField::Text6;
-        // Cutoff frequency is held in GHz and shown in MHz.
-        const double value = *report.values.Get(quantity) * (isFrequency ? 1000.0 : 1.0);
-        json["results"].push_back({{"field", Name(field)},
-                                   {"quantity", Name(quantity)},
-                                   {"name", ResultName(field)},
-                                   {"value", value},
-                                   {"unit", isFrequency ? "MHz" : "mm"},
-                                   {"text", text}});
+        const ResultDescriptor& result = Describe(field);
+        const ResultKindDescriptor& kind = Describe(result.kind);
+        json["results"].push_back(
+            {{"field", result.control},
+             {"quantity", Name(result.quantity)},
+             {"name", result.plainName},
+             {"value", *report.values.Get(result.quantity) * kind.perHeldUnit},
+             {"unit", kind.unit},
+             {"text", text}});
     }
-    json["warnings"] = report.warnings;
+    json["warnings"] = nlohmann::json::array();
+    for (const design::DesignWarning& warning : report.warnings) {
+        json["warnings"].push_back(warning.text);
+    }
     if (report.failure) {
         json["error"] = {{"kind", Name(report.failure->kind)},
                          {"where", Name(report.failure->where)},
@@ -45,10 +46,11 @@ std::string JsonReport(const Report& report)
         layout["slot_width_mm"] = report.layout->slotWidthMm;
         layout["slot_offset_mm"] = report.layout->slotOffsetMm;
         layout["slots"] = nlohmann::json::array();
-        for (const SlotPlacement& slot : report.layout->slots) {
-            layout["slots"].push_back({{"number", slot.number},
-                                       {"end_plate_to_center_mm", slot.distanceMm},
-                                       {"side", slot.side == Side::Left ? "left" : "right"}});
+        for (const design::SlotPlacement& slot : report.layout->slots) {
+            layout["slots"].push_back(
+                {{"number", slot.number},
+                 {"end_plate_to_center_mm", slot.distanceMm},
+                 {"side", slot.side == design::Side::Left ? "left" : "right"}});
         }
     }
     return json.dump(2) + "\n";

@@ -2,8 +2,9 @@
 
 #include "calc/calculation_error.h"
 #include "calc/run_calculate.h"
-#include "cli/layout.h"
 #include "cli/option_fields.h"
+#include "design/design_warnings.h"
+#include "design/layout.h"
 
 #include <array>
 #include <optional>
@@ -17,9 +18,9 @@ struct Report {
     std::optional<std::string> waveguide;
     const OptionFields& fields;
     const DesignValues& values;
-    std::vector<std::string> warnings;
+    std::vector<design::DesignWarning> warnings;
     std::optional<CalculationError> failure;
-    const Layout* layout; // when the cutting list was asked for
+    const design::Layout* layout; // when the cutting list was asked for
 };
 
 // One JSON object: the inputs, each result's value (mm or MHz) and text, the

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "cli/layout.h"
+#include "design/layout.h"
 
-#include <expected>
 #include <string>
 
 namespace pelorin::cli {
@@ -15,12 +14,6 @@ inline constexpr double kWallTopMm = 30.0;
 // A printable template at true scale: one user unit is one millimetre, and
 // the drawing's size is given in millimetres. The title says what design it
 // is; a 50 mm and a 2 in bar let the reader check the print was not scaled.
-std::string TemplateSvg(const Layout& layout, const std::string& title);
-
-// Writes a whole new file or nothing: the text goes to a temporary file
-// beside it that only then takes the file's name. Refuses to replace an
-// existing file unless asked to.
-std::expected<void, std::string> WriteWholeFile(const std::string& path, const std::string& text,
-                                                bool replace);
+std::string TemplateSvg(const design::Layout& layout, const std::string& title);
 
 } // namespace pelorin::cli

@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <utility>
+
 namespace pelorin::ui {
 namespace {
 
@@ -88,7 +90,7 @@ QWidget* CreateControl(const Control& control, QWidget& window)
         return button;
     }
     }
-    return nullptr;
+    std::unreachable(); // the switch covers every kind
 }
 
 } // namespace
@@ -109,7 +111,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
     }
     findChild<QWidget*>(ToQString(kTabOrder.front()))->setFocus();
 
-    connect(findChild<QPushButton*>("Command1"), &QPushButton::clicked, this, &Form1::Calculate);
+    connect(findChild<QPushButton*>(ToQString(kCalculateButton)), &QPushButton::clicked, this,
+            &Form1::Calculate);
 }
 
 void Form1::CreateControls()

@@ -10,13 +10,13 @@ class Form1;
 // fields share their names, so each field is found by its own.
 class WindowFields final : public FieldAccess {
 public:
-    explicit WindowFields(const Form1& window) : window_(window) {}
+    explicit WindowFields(Form1& window) : window_(window) {}
 
     std::string ReadInput(InputField field) override;
     void WriteResult(ResultField field, std::string_view text) override;
 
 private:
-    const Form1& window_;
+    Form1& window_;
 };
 
 } // namespace pelorin::ui

@@ -2,7 +2,7 @@
 
 #include "calc/design.h"
 #include "calc/result_text.h"
-#include "cli/layout.h"
+#include "design/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ TEST(Layout, needs_a_whole_positive_slot_count_and_positive_dimensions)
 {
     DesignValues values;
     for (const double slots : {0.0, -8.0, 8.5, 1e9}) {
-        EXPECT_FALSE(LayOut(slots, values).has_value()) << slots;
+        values.SetInput(InputField::SlotsTextbox, slots);
+        EXPECT_FALSE(design::LayOut(values).has_value()) << slots;
     }
     const auto run = RunCli(
         {"--slots", "-8", "--wide", "0.9", "--narrow", "0.4", "--freq", "-10000", "--layout"});

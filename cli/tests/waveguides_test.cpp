@@ -1,6 +1,6 @@
 #include "run_cli.h"
 
-#include "cli/waveguides.h"
+#include "design/waveguides.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_P(StandardWaveguide, resolves_to_its_inside_dimensions_under_any_spelling)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     for (const std::string& spelling : {std::string(preset.name), bare, lower}) {
-        const auto guide = FindWaveguide(spelling);
+        const auto guide = design::FindWaveguide(spelling);
         ASSERT_TRUE(guide.has_value()) << spelling;
         EXPECT_EQ(guide->name, preset.name);
         EXPECT_EQ(guide->wideInches, preset.wide) << spelling;

@@ -1,11 +1,11 @@
-#include "cli/waveguides.h"
+#include "design/waveguides.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
 
-namespace pelorin::cli {
+namespace pelorin::design {
 namespace {
 
 constexpr std::array<Waveguide, 13> kWaveguides{{
@@ -53,4 +53,4 @@ std::optional<Waveguide> FindWaveguide(std::string_view name)
     return *found;
 }
 
-} // namespace pelorin::cli
+} // namespace pelorin::design

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace pelorin::cli {
+namespace pelorin::design {
 
 // A standard EIA rectangular waveguide, with its inside dimensions as the
 // texts a person would type, so they go through the same parsing as any.
@@ -19,4 +19,4 @@ std::span<const Waveguide> StandardWaveguides();
 // "WR-90", "WR90" and "wr-90" all name WR-90.
 std::optional<Waveguide> FindWaveguide(std::string_view name);
 
-} // namespace pelorin::cli
+} // namespace pelorin::design

@@ -1,22 +1,12 @@
-#include "cli/layout.h"
-
-#include "calc/result_text.h"
+#include "design/layout.h"
 
 #include <cmath>
-#include <cstdio>
 
-namespace pelorin::cli {
-namespace {
+namespace pelorin::design {
 
-std::string Length(double mm)
+std::expected<Layout, std::string> LayOut(const DesignValues& values)
 {
-    return FormatLength(mm).value_or("?");
-}
-
-} // namespace
-
-std::expected<Layout, std::string> LayOut(double slotCount, const DesignValues& values)
-{
+    const double slotCount = values.Input(InputField::SlotsTextbox).value_or(0.0);
     if (!(slotCount >= 1.0) || slotCount != std::floor(slotCount) ||
         slotCount > kMostSlotsLaidOut) {
         return std::unexpected("a layout needs a whole number of slots from 1 to " +
@@ -46,23 +36,4 @@ std::expected<Layout, std::string> LayOut(double slotCount, const DesignValues& 
     return layout;
 }
 
-std::string LayoutText(const Layout& layout)
-{
-    std::string text =
-        "Cutting list: distances are from the inside of the end plate to each slot's center.\n"
-        "Sides are of the centerline, seen from outside the broad wall looking from the end "
-        "plate.\n";
-    text += "Every slot: length " + Length(layout.slotLengthMm) + ", width " +
-            Length(layout.slotWidthMm) + ", offset from centerline " + Length(layout.slotOffsetMm) +
-            "\n\n";
-    text += "Slot  End plate to center  Side\n";
-    for (const SlotPlacement& slot : layout.slots) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%4d  %-19s  %s\n", slot.number,
-                      Length(slot.distanceMm).c_str(), slot.side == Side::Left ? "left" : "right");
-        text += line;
-    }
-    return text;
-}
-
-} // namespace pelorin::cli
+} // namespace pelorin::design

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "calc/run_calculate.h"
+#include "calc/design_values.h"
 
 #include <expected>
 #include <string>
 #include <vector>
 
-namespace pelorin::cli {
+namespace pelorin::design {
 
 enum class Side { Left, Right };
 
@@ -28,11 +28,10 @@ struct Layout {
 // More slots than any array is built with would only flood the output.
 inline constexpr int kMostSlotsLaidOut = 10000;
 
-// The slot count must be a whole, positive number and the design complete
-// with positive dimensions; otherwise the reason, in words.
-std::expected<Layout, std::string> LayOut(double slotCount, const DesignValues& values);
+// Where each slot of a completed design is cut: a spacing apart from the
+// end-plate distance, on alternate sides. The slot count must be a whole,
+// positive number and the design's dimensions positive; otherwise the
+// reason, in words.
+std::expected<Layout, std::string> LayOut(const DesignValues& values);
 
-// The cutting list as text, distances and sizes in millimetres and inches.
-std::string LayoutText(const Layout& layout);
-
-} // namespace pelorin::cli
+} // namespace pelorin::design

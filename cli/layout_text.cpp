@@ -1,0 +1,34 @@
+#include "cli/layout_text.h"
+
+#include "calc/result_text.h"
+
+#include <fmt/format.h>
+
+namespace pelorin::cli {
+namespace {
+
+std::string Length(double mm)
+{
+    return FormatLength(mm).value_or("?");
+}
+
+} // namespace
+
+std::string LayoutText(const design::Layout& layout)
+{
+    std::string text =
+        "Cutting list: distances are from the inside of the end plate to each slot's center.\n"
+        "Sides are of the centerline, seen from outside the broad wall looking from the end "
+        "plate.\n";
+    text += "Every slot: length " + Length(layout.slotLengthMm) + ", width " +
+            Length(layout.slotWidthMm) + ", offset from centerline " + Length(layout.slotOffsetMm) +
+            "\n\n";
+    text += "Slot  End plate to center  Side\n";
+    for (const design::SlotPlacement& slot : layout.slots) {
+        text += fmt::format("{:4}  {:<19}  {}\n", slot.number, Length(slot.distanceMm),
+                            slot.side == design::Side::Left ? "left" : "right");
+    }
+    return text;
+}
+
+} // namespace pelorin::cli

@@ -1,0 +1,84 @@
+#include "design/design_warnings.h"
+
+#include "calc/checked.h"
+#include "calc/result_text.h"
+#include "design/modes.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace pelorin::design {
+namespace {
+
+std::string Mhz(double ghz)
+{
+    return FormatFrequency(ghz).value_or("?");
+}
+
+using Check = std::optional<std::string> (*)(const DesignValues& values, double operatingGHz);
+
+struct WarningRow {
+    std::string_view code;
+    Check check;
+};
+
+std::optional<std::string> NearCutoff(const DesignValues& values, double ghz)
+{
+    const auto cutoff = values.Get(Quantity::CutoffFrequency);
+    const auto limit = (Checked(1.25) * std::fabs(cutoff.value_or(0.0))).Result();
+    if (!cutoff || !limit || !(ghz < *limit)) {
+        return std::nullopt;
+    }
+    return "The operating frequency is below 1.25 times the cutoff frequency (" + Mhz(*limit) +
+           "): expect high loss and dispersion this near cutoff.";
+}
+
+std::optional<std::string> Te20Propagates(const DesignValues& values, double ghz)
+{
+    const auto te20 = Te20CutoffGHz(values);
+    if (!te20 || !(ghz > *te20)) {
+        return std::nullopt;
+    }
+    return "The operating frequency is above the cutoff of the TE20 mode (" + Mhz(*te20) +
+           "), which can then propagate too.";
+}
+
+std::optional<std::string> Te01Propagates(const DesignValues& values, double ghz)
+{
+    const auto wide = values.Get(Quantity::WideMm);
+    const auto narrow = values.Get(Quantity::NarrowMm);
+    const auto te01 = Te01CutoffGHz(values);
+    if (!wide || !narrow || !(std::fabs(*narrow) > std::fabs(*wide) / 2.0) || !te01 ||
+        !(ghz > *te01)) {
+        return std::nullopt;
+    }
+    return "The narrow dimension is more than half the wide one, and the operating frequency is "
+           "above the cutoff of the TE01 mode (" +
+           Mhz(*te01) + "), which can then propagate too.";
+}
+
+constexpr std::array kWarnings{
+    WarningRow{"near-cutoff", NearCutoff},
+    WarningRow{"te20-propagates", Te20Propagates},
+    WarningRow{"te01-propagates", Te01Propagates},
+};
+
+} // namespace
+
+std::vector<DesignWarning> DesignWarnings(const DesignValues& values)
+{
+    std::vector<DesignWarning> warnings;
+    const auto ghz = OperatingGHz(values);
+    if (!ghz || !values.Get(Quantity::WideMm) || !values.Get(Quantity::NarrowMm)) {
+        return warnings;
+    }
+    for (const WarningRow& row : kWarnings) {
+        if (auto text = row.check(values, *ghz)) {
+            warnings.push_back({row.code, *std::move(text)});
+        }
+    }
+    return warnings;
+}
+
+} // namespace pelorin::design
