@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,11 +13,12 @@
 namespace pelorin::testing {
 
 // A row's text as a test name, which GoogleTest allows only letters, digits
-// and underscores: "-.5" becomes "minus_point_5", "" "empty", so that CTest
-// lists every row by what it checks.
-inline std::string RowName(std::string_view text)
+// and underscores: "-.5" becomes "minus_point_5" and "" "empty", so that
+// CTest lists every row by what it checks. Blanks separate words; a literal
+// name spells them too, for rows where a blank is what the row is about.
+inline std::string RowName(std::string_view text, bool literal = false)
 {
-    static constexpr std::array<std::pair<char, std::string_view>, 7> kWords{{
+    static constexpr std::array<std::pair<char, std::string_view>, 9> kWords{{
         {'.', "point"},
         {'-', "minus"},
         {'+', "plus"},
@@ -24,6 +26,8 @@ inline std::string RowName(std::string_view text)
         {' ', "blank"},
         {'\t', "tab"},
         {'_', "underscore"},
+        {'/', "over"},
+        {'*', "times"},
     }};
     std::string name;
     const auto word = [&](std::string_view w) {
@@ -31,11 +35,17 @@ inline std::string RowName(std::string_view text)
             name += '_';
         }
         name += w;
-        name += '_';
+        if (!w.empty()) {
+            name += '_';
+        }
     };
     for (const char c : text) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
             name += c;
+            continue;
+        }
+        if (!literal && std::string_view(" ()'\":;").find(c) != std::string_view::npos) {
+            word("");
             continue;
         }
         std::string other = "x" + std::to_string(static_cast<unsigned char>(c));
@@ -52,13 +62,28 @@ inline std::string RowName(std::string_view text)
     return name.empty() ? "empty" : name;
 }
 
-// A number exactly as it reads back, as a test name: 0x1p49 + 0.125 is
-// "562949953421312_point_125", not six rounded digits.
+// A number as a test name: exactly, where its binary fraction is short
+// (0x1p49 + 0.125 is "562949953421312_point_125", the tie it is about),
+// otherwise in the shortest digits that read back as it ("1_point_005").
 inline std::string RowName(double value)
 {
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    int fractionBits = 0;
+    while (fractionBits <= 30 &&
+           std::ldexp(value, fractionBits) != std::trunc(std::ldexp(value, fractionBits))) {
+        ++fractionBits;
+    }
+    char buffer[128];
+    const auto end = fractionBits <= 30 && std::fabs(value) < 0x1p60
+                         ? std::to_chars(buffer, buffer + sizeof buffer, value,
+                                         std::chars_format::fixed, fractionBits)
+                               .ptr
+                         : std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return RowName(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
+
+inline std::string LiteralRowName(std::string_view text)
+{
+    return RowName(text, true);
 }
 
 // Names each row of INSTANTIATE_TEST_SUITE_P by its description.

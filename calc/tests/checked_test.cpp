@@ -2,6 +2,8 @@
 
 #include "printing.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return Checked(2.0) * SquareRoot(-1.0); }, ErrorKind::InvalidArgument},
         FailureCase{"failure passes through a unary operation",
                     [] { return Arctangent(Cosine(Checked(1.0) / 0.0)); },
-                    ErrorKind::DivisionByZero}));
+                    ErrorKind::DivisionByZero}),
+    testing::ByDescription{});
 
 struct ValueCase {
     const char* description;
@@ -81,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"cosine of a huge angle stays finite", [] { return Cosine(1e300); },
                   std::cos(1e300)},
         ValueCase{"arctangent of a huge value", [] { return Arctangent(1e300); },
-                  std::atan(1e300)}));
+                  std::atan(1e300)}),
+    testing::ByDescription{});
 
 } // namespace
 } // namespace pelorin

@@ -2,6 +2,8 @@
 
 #include "printing.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"0.1", 0.1}, Accepted{"1.7e308", 1.7e308},
                       Accepted{"1e-310", 1e-310}, Accepted{"1e-400", 0.0},
                       Accepted{"0e999999999999", 0.0}, Accepted{"1e-99999999999999999999", 0.0},
-                      Accepted{"6561.679790026247", 6561.679790026247}));
+                      Accepted{"6561.679790026247", 6561.679790026247}),
+    [](const auto& row) { return testing::LiteralRowName(row.param.text); });
 
 struct Rejected {
     const char* text;
@@ -74,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond the double range.
         Rejected{"1e400", ErrorKind::Overflow}, Rejected{"-1e400", ErrorKind::Overflow},
         Rejected{"1.8e309", ErrorKind::Overflow}, Rejected{"0.001e312", ErrorKind::Overflow},
-        Rejected{"1e99999999999999999999", ErrorKind::Overflow}));
+        Rejected{"1e99999999999999999999", ErrorKind::Overflow}),
+    [](const auto& row) { return testing::LiteralRowName(row.param.text); });
 
 TEST(ParseNumber, a_number_too_small_for_a_double_keeps_its_sign)
 {

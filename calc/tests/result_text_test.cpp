@@ -4,6 +4,8 @@
 
 #include "printing.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Grouping at every size, never an exponent.
         NumberCase{999.995, "1,000.00"}, NumberCase{100000.0, "100,000.00"},
         NumberCase{1e20, "100,000,000,000,000,000,000.00"},
-        NumberCase{-1234567.0, "-1,234,567.00"}));
+        NumberCase{-1234567.0, "-1,234,567.00"}),
+    [](const auto& row) { return testing::RowName(row.param.value); });
 
 TEST(FormatNumber, huge_values_are_written_out_in_full_and_read_back_exactly)
 {

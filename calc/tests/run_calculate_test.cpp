@@ -6,6 +6,8 @@
 #include "printing.h"
 #include "recording_fields.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -190,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunCalculateFailure, ::testing::Values(
         FailureRow{"too few slots", "1", "0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
         FailureRow{"negative wide dimension", "10", "-0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
         FailureRow{"one negative input", "10", "0.9", "0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
-        FailureRow{"three negative inputs", "-10", "0.9", "-0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots}));
+        FailureRow{"three negative inputs", "-10", "0.9", "-0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots}),
+    testing::ByDescription{});
 // clang-format on
 
 TEST(RunCalculate, a_failing_read_order_shows_which_inputs_were_reached)

@@ -3,6 +3,8 @@
 #include "calc/run_calculate.h"
 #include "cli/option_fields.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -60,8 +62,12 @@ INSTANTIATE_TEST_SUITE_P(Designs, SameTextsAsTheWindow,
                                            std::vector<std::string>{"8", "1.872", "0.872", "5800"},
                                            std::vector<std::string>{"2.5", "0.9", "0.4", "10000"},
                                            std::vector<std::string>{"-10", "0.9", "0.4", "-10000"},
-                                           std::vector<std::string>{"16", "2.84", "1.34",
-                                                                    "3,000"}));
+                                           std::vector<std::string>{"16", "2.84", "1.34", "3,000"}),
+                         [](const auto& row) {
+                             const auto& d = row.param;
+                             return pelorin::testing::RowName(d[0] + " slots " + d[1] + " x " +
+                                                              d[2] + " in at " + d[3] + " MHz");
+                         });
 
 TEST(CommandLine, prints_a_complete_design_and_succeeds)
 {

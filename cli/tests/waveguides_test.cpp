@@ -2,6 +2,8 @@
 
 #include "design/waveguides.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,8 @@ struct Preset {
     const char* name;
     const char* wide;
     const char* narrow;
+
+    friend void PrintTo(const Preset& row, std::ostream* out) { *out << row.name; }
 };
 
 class StandardWaveguide : public ::testing::TestWithParam<Preset> {};
@@ -50,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Preset{"WR-187", "1.872", "0.872"}, Preset{"WR-159", "1.590", "0.795"},
                       Preset{"WR-137", "1.372", "0.622"}, Preset{"WR-112", "1.122", "0.497"},
                       Preset{"WR-90", "0.900", "0.400"}, Preset{"WR-75", "0.750", "0.375"},
-                      Preset{"WR-62", "0.622", "0.311"}));
+                      Preset{"WR-62", "0.622", "0.311"}),
+    [](const auto& row) {
+        std::string name = row.param.name;
+        std::erase(name, '-'); // WR-90 is WR90 to people too
+        return name;
+    });
 
 TEST(Waveguides, an_unknown_name_is_a_usage_error_that_lists_the_known_ones)
 {
