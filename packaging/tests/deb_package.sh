@@ -1,7 +1,10 @@
 # The Debian package holds the installed tree and says what it needs.
 source "$2/common.sh"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
-deb=$(ls "$work"/package/pelorin_*.deb)
+packages=("$work"/package/pelorin_*.deb)
+[ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] ||
+    fail "expected one package, found: ${packages[*]}"
+deb=${packages[0]}
 
 expected=$(sed 's|^|usr/|' "$here/installed-files.txt" | LC_ALL=C sort)
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)

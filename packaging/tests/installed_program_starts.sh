@@ -14,14 +14,15 @@ wait "$program" || true
 [ ! -s "$work/out" ] || fail "the program printed: $(cat "$work/out")"
 
 # On a real X server, the window itself must appear.
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp 2>/dev/null &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
-QT_QPA_PLATFORM=xcb DISPLAY=$display "$work/root/usr/bin/pelorin" >"$work/out" 2>&1 &
+source "$here/../../scripts/virtual-display.sh"
+started=()
+trap 'stop_started; rm -rf "$work"' EXIT
+start_virtual_display 800x600x24
+started+=("$VIRTUAL_DISPLAY_PID")
+QT_QPA_PLATFORM=xcb "$work/root/usr/bin/pelorin" >"$work/out" 2>&1 &
 program=$!
-DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^Pelorin Program$' \
+started+=("$program")
+timeout 20 xdotool search --sync --onlyvisible --name '^Pelorin Program$' \
     >/dev/null || fail "no window appeared: $(cat "$work/out")"
 kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
 kill -TERM "$program"
