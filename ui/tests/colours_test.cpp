@@ -39,8 +39,9 @@ double Luminance(const QColor& colour)
 // The contrast ratio of text on its ground, from 1 (none) to 21.
 double Contrast(const QColor& text, const QColor& ground)
 {
-    const auto [darker, lighter] = std::minmax(Luminance(text), Luminance(ground));
-    return (lighter + 0.05) / (darker + 0.05);
+    const double a = Luminance(text);
+    const double b = Luminance(ground);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 } // namespace
@@ -69,6 +70,14 @@ class ColoursTest : public WindowTestCase {
 
 private slots:
     void initTestCase() { original_ = QApplication::palette(); }
+    // Each window opens in the light scheme, even after a test that failed
+    // half-way through a dark one.
+    void init()
+    {
+        QApplication::setPalette(original_);
+        QCoreApplication::processEvents();
+        WindowTestCase::init();
+    }
     void cleanupTestCase() { QApplication::setPalette(original_); }
 
     void result_fields_follow_a_change_of_scheme_data()
