@@ -43,8 +43,8 @@ bool FitsIn(const QFont& font, const TextBox& box);
 QList<QFont> CandidateFonts(const QStringList& families, const QList<int>& pixelSizes);
 QList<QFont> CandidateFonts();
 
-// The first candidate in which every box fits; when none does, the first
-// candidate at the smallest size, which cuts the least.
+// The first candidate in which every box fits; when none does, the most
+// preferred face at the smallest size, the nearest to fitting it can offer.
 QFont FirstFittingFont(const QList<QFont>& candidates, const QList<TextBox>& boxes);
 
 // The boxes of a window built from the control table: each caption in its
