@@ -2,16 +2,18 @@
 
 #include "calc/error_message.h"
 #include "calc/run_calculate.h"
+#include "ui/button_keys.h"
 #include "ui/controls.h"
 #include "ui/qt_text.h"
+#include "ui/result_colours.h"
 #include "ui/window_fields.h"
+#include "ui/window_font.h"
 
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPushButton>
 
 #include <utility>
@@ -23,27 +25,6 @@ QRect PixelGeometry(const Control& control)
 {
     return {control.left / kTwipsPerPixel, control.top / kTwipsPerPixel,
             control.width / kTwipsPerPixel, control.height / kTwipsPerPixel};
-}
-
-// Liberation Sans at 10 px (7.5 pt at 96 dpi) is the largest common face at
-// which every caption fits its box. Pixels, not points, so that the text
-// keeps to the boxes' pixel geometry on any screen.
-QFont WindowFont()
-{
-    QFont font("Liberation Sans");
-    font.setPixelSize(10);
-    return font;
-}
-
-// People read these figures to cut metal: draw them as normal text, not in
-// the faded grey of a disabled control.
-void ShowDisabledAsNormal(QLineEdit& field)
-{
-    QPalette palette = field.palette();
-    for (const auto role : {QPalette::Text, QPalette::Base, QPalette::Window}) {
-        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
-    }
-    field.setPalette(palette);
 }
 
 // The desktop's drawing of the application, built in. Only the sizes a
@@ -87,6 +68,7 @@ QWidget* CreateControl(const Control& control, QWidget& window)
         // Enter in a field must not calculate: never a default button.
         button->setAutoDefault(false);
         button->setDefault(false);
+        PressOnEnter(*button); // but Enter on the button itself presses it
         return button;
     }
     }
@@ -101,9 +83,9 @@ Form1::Form1(QWidget* parent) : QWidget(parent)
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(ToQString(kWindowCaption));
     setWindowIcon(ApplicationIcon());
-    setFont(WindowFont());
     resize(kClientWidthTwips / kTwipsPerPixel, kClientHeightTwips / kTwipsPerPixel);
     CreateControls();
+    setFont(ChooseWindowFont(*this)); // measured in the controls' own boxes
 
     for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i) {
         setTabOrder(findChild<QWidget*>(ToQString(kTabOrder[i])),

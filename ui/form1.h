@@ -6,7 +6,10 @@
 // knows nothing of Qt. This window builds its controls from the table in
 // controls.h, lets WindowFields stand for its fields as calc's FieldAccess,
 // and on a click of Command1 runs RunCalculate, then shows calc's advice for
-// a failure and puts the focus where the fix goes. Nothing else is handled.
+// a failure and puts the focus where the fix goes. Its font is measured to
+// suit the boxes (window_font.h), Enter presses the focused button
+// (button_keys.h), and the result fields keep readable colours through
+// palette changes (result_colours.h). Nothing else is handled.
 
 #include "calc/calculation_error.h"
 

@@ -38,9 +38,18 @@ private slots:
         QCOMPARE(Fixture().Window().size(), QSize(616, 429));
     }
 
-    void the_window_font_is_installed()
+    // A substitute face has other metrics than the ones the font was chosen
+    // by. Each CTest run names the face it expects for the fonts it allows.
+    void the_window_font_is_an_installed_face_and_the_one_expected()
     {
-        QCOMPARE(QFontInfo(Fixture().Window().font()).family(), QString("Liberation Sans"));
+        const QFont font = Fixture().Window().font();
+        const QFontInfo shown(font);
+        QCOMPARE(shown.family(), font.family());
+        QCOMPARE(shown.pixelSize(), font.pixelSize());
+        if (qEnvironmentVariableIsSet("PELORIN_EXPECTED_FONT")) {
+            QCOMPARE(QString("%1 %2px").arg(shown.family()).arg(shown.pixelSize()),
+                     qEnvironmentVariable("PELORIN_EXPECTED_FONT"));
+        }
     }
 
     void every_caption_is_fully_visible_in_its_label()
@@ -73,8 +82,15 @@ private slots:
 
     void realistic_results_fit_their_fields_without_clipping()
     {
-        const QStringList widest{"6,561.68MHz", "1,234.56mm  48.60in", "15,000.00MHz",
-                                 "999.99mm  39.37in"};
+        // The guide wavelength just above cutoff in WR-2300, and the same
+        // width with a sign.
+        const QStringList widest{"6,561.68MHz",
+                                 "1,234.56mm  48.60in",
+                                 "15,000.00MHz",
+                                 "999.99mm  39.37in",
+                                 "-173,571.43MHz",
+                                 "12,392.86mm  487.91in",
+                                 "-12,345.67mm  -486.05in"};
         for (const char* name : {"Text5", "Text6", "Text7", "Text8", "Text9", "Text10", "Text11",
                                  "Text12", "Text13"}) {
             QLineEdit* field = Fixture().Field(name);
@@ -88,6 +104,30 @@ private slots:
                                         .arg(metrics.horizontalAdvance(text))
                                         .arg(room.width())));
             }
+        }
+    }
+
+    // The largest standard guide just above cutoff writes the longest
+    // figures a design reaches. The window is saved for a look when asked.
+    void a_design_near_cutoff_shows_every_figure_in_full()
+    {
+        Fixture().Type("SlotsTextbox", "10");
+        Fixture().Type("WideTextbox", "23");
+        Fixture().Type("NarrowTextbox", "11.5");
+        Fixture().Type("FreqTextbox", "257.9");
+        Fixture().ClickCalculate();
+        QVERIFY(!Fixture().LastBox());
+        QCOMPARE(Fixture().Field("Text8")->text(), QString("12,392.86mm  487.91in"));
+        for (QLineEdit* field : Fixture().Window().findChildren<QLineEdit*>()) {
+            const int needs = field->fontMetrics().horizontalAdvance(field->text());
+            QVERIFY2(needs <= TextRoom(field).width(),
+                     qPrintable(QString("%1: \"%2\" needs %3 px of %4")
+                                    .arg(field->objectName(), field->text())
+                                    .arg(needs)
+                                    .arg(TextRoom(field).width())));
+        }
+        if (const QString path = qEnvironmentVariable("PELORIN_SCREENSHOT"); !path.isEmpty()) {
+            QVERIFY2(Fixture().Window().grab().save(path), qPrintable(path));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 
 using pelorin::ui::testing::WindowTestCase;
@@ -80,13 +82,48 @@ private slots:
         QCOMPARE(Fixture().Field("Text5")->text(), QString());
     }
 
-    void the_button_calculates_from_the_keyboard_too()
+    void the_focused_button_is_pressed_by_return_enter_and_space_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+    }
+
+    void the_focused_button_is_pressed_by_return_enter_and_space()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        FillValidDesign();
+        auto* button = Fixture().Window().findChild<QPushButton*>("Command1");
+        button->setFocus();
+        QTRY_COMPARE(FocusName(), QString("Command1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QCOMPARE(Fixture().Field("Text9")->text(), QString("2.50mm  0.10in"));
+        // Pressed as the focused button, not as a default one.
+        QVERIFY(!button->isDefault());
+        QVERIFY(!button->autoDefault());
+    }
+
+    // One press, one calculation: a failing one would otherwise open its
+    // message again at every repeat of a held key.
+    void a_held_enter_presses_the_button_once()
     {
         FillValidDesign();
-        Fixture().Window().findChild<QWidget*>("Command1")->setFocus();
+        auto* button = Fixture().Window().findChild<QPushButton*>("Command1");
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+        button->setFocus();
         QTRY_COMPARE(FocusName(), QString("Command1"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(Fixture().Field("Text9")->text(), QString("2.50mm  0.10in"));
+        QTest::keyPress(button, Qt::Key_Return);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"), true);
+            QApplication::sendEvent(button, &held);
+        }
+        QTest::keyRelease(button, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
     }
 };
 
