@@ -65,30 +65,32 @@ struct ResultDescriptor {
     std::string_view label;     // the label that names it in the window
     std::string_view caption;   // that label's text
     std::string_view plainName; // the result in plain words, where there is no label
+    std::string_view key;       // its machine name, for JSON and files
     Quantity quantity;          // what the field shows
     ResultKind kind;
 };
 
 inline constexpr std::array<ResultDescriptor, kCountOf<ResultField>> kResults{{
     {ResultField::Text5, "Text5", "Label6", "W.G. cutoff wavelength is:", "Cutoff wavelength",
-     Quantity::CutoffWavelength, ResultKind::Length},
+     "cutoff_wavelength", Quantity::CutoffWavelength, ResultKind::Length},
     {ResultField::Text6, "Text6", "Label5", "W.G. cutoff frequency is:", "Cutoff frequency",
-     Quantity::CutoffFrequency, ResultKind::Frequency},
+     "cutoff_frequency", Quantity::CutoffFrequency, ResultKind::Frequency},
     {ResultField::Text7, "Text7", "Label7", "Free space wavelength is:", "Free space wavelength",
-     Quantity::FreeSpaceWavelength, ResultKind::Length},
+     "free_space_wavelength", Quantity::FreeSpaceWavelength, ResultKind::Length},
     {ResultField::Text8, "Text8", "Label8", "Guide wavelength is:", "Guide wavelength",
-     Quantity::GuideWavelength, ResultKind::Length},
+     "guide_wavelength", Quantity::GuideWavelength, ResultKind::Length},
     {ResultField::Text9, "Text9", "Label9", "Slot offset from centerline is:",
-     "Slot offset from centerline", Quantity::SlotOffset, ResultKind::Length},
-    {ResultField::Text10, "Text10", "Label10", "Slot length is:", "Slot length",
+     "Slot offset from centerline", "slot_offset", Quantity::SlotOffset, ResultKind::Length},
+    {ResultField::Text10, "Text10", "Label10", "Slot length is:", "Slot length", "slot_length",
      Quantity::SlotLength, ResultKind::Length},
     {ResultField::Text11, "Text11", "Label11", "Slot vertical center to center spacing is:",
-     "Slot spacing, center to center", Quantity::SlotSpacing, ResultKind::Length},
+     "Slot spacing, center to center", "slot_spacing", Quantity::SlotSpacing, ResultKind::Length},
     {ResultField::Text12, "Text12", "Label12", "Approx slot width is:", "Slot width (approximate)",
-     Quantity::SlotWidth, ResultKind::Length},
+     "slot_width", Quantity::SlotWidth, ResultKind::Length},
     {ResultField::Text13, "Text13", "Label13",
      "Waveguide end plate should be an odd multiple of------------- from end of top slot.",
-     "End plate distance (odd multiples)", Quantity::EndPlateDistance, ResultKind::Length},
+     "End plate distance (odd multiples)", "end_plate_distance", Quantity::EndPlateDistance,
+     ResultKind::Length},
 }};
 static_assert(CoversEveryValueInOrder(kResults, &ResultDescriptor::field));
 

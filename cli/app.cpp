@@ -1,115 +1,112 @@
 #include "cli/app.h"
 
 #include "calc/error_message.h"
+#include "calc/parse_number.h"
 #include "calc/run_calculate.h"
 #include "cli/json_report.h"
 #include "cli/layout_text.h"
 #include "cli/option_fields.h"
+#include "cli/options.h"
 #include "cli/svg_template.h"
+#include "cli/text_safety.h"
+#include "cli/waveguide_list.h"
+#include "cli/wording.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
 #include "design/waveguides.h"
 #include "files/whole_file.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
-#ifndef PELORIN_VERSION
-#define PELORIN_VERSION "unknown"
-#endif
-
 namespace pelorin::cli {
 namespace {
 
-using design::Layout;
-using design::Waveguide;
+constexpr const char* kProgram = "pelorin-cli: ";
 
-struct Options {
-    std::string slots;
-    std::string wide;
-    std::string narrow;
-    std::string freq;
-    std::string waveguide;
-    std::string svgPath;
-    bool json = false;
-    bool layout = false;
-    bool force = false;
-    bool listWaveguides = false;
+// The four input texts to calculate with, and the guide they came from.
+struct Request {
+    std::array<std::string, 4> texts; // in the order of InputField
+    std::optional<std::string> waveguide;
 };
-
-void Describe(CLI::App& app, Options& options)
-{
-    app.description("Calculates a resonant slotted-waveguide antenna array, as the Pelorin "
-                    "Program window does.");
-    app.set_version_flag("--version", PELORIN_VERSION);
-    app.add_option("--slots", options.slots, "number of slots in the array");
-    auto* wide = app.add_option("--wide", options.wide, "inside wide dimension, inches");
-    auto* narrow = app.add_option("--narrow", options.narrow, "inside narrow dimension, inches");
-    app.add_option("--freq", options.freq, "operating frequency, MHz");
-    auto* guide = app.add_option("--waveguide", options.waveguide,
-                                 "a standard waveguide instead of --wide and --narrow, e.g. WR-90");
-    guide->excludes(wide)->excludes(narrow);
-    app.add_flag("--list-waveguides", options.listWaveguides,
-                 "list the standard waveguides and their cutoff frequencies");
-    app.add_flag("--json", options.json, "print one JSON object instead of text");
-    app.add_flag("--layout", options.layout, "print the cutting list of every slot");
-    app.add_option("--svg", options.svgPath, "write a true-scale printable template to FILE")
-        ->type_name("FILE");
-    app.add_flag("--force", options.force, "let --svg replace an existing file");
-}
 
 std::string KnownWaveguides()
 {
     std::string names;
-    for (const Waveguide& guide : design::StandardWaveguides()) {
+    for (const design::Waveguide& guide : design::StandardWaveguides()) {
         names += (names.empty() ? "" : ", ") + std::string(guide.name);
     }
     return names;
 }
 
-// The cutoff frequency as the window shows it once the two dimensions are
-// in: the calculation itself, stopped where it needs the frequency.
-std::string CutoffText(const Waveguide& guide)
+std::optional<double> NumberIn(const std::string& text)
 {
-    OptionFields fields({"", std::string(guide.wideInches), std::string(guide.narrowInches), ""});
-    (void)RunCalculate(fields);
-    const auto& written = fields.Written();
-    const auto cutoff = std::ranges::find(written, ResultField::Text6,
-                                          [](const auto& result) { return result.first; });
-    return cutoff == written.end() ? "?" : cutoff->second;
+    const auto number = ParseNumber(text);
+    return number ? std::optional(*number) : std::nullopt;
 }
 
-void ListWaveguides(std::ostream& out)
+// Every usage rule, checked before anything is calculated or printed, so the
+// same mistake always gets the same answer. A text that is not a number is
+// left to the calculation, which says so in its own words.
+std::expected<Request, std::string> RequestFrom(const Options& options)
 {
-    for (const Waveguide& guide : design::StandardWaveguides()) {
-        out << fmt::format("{:<7} {} x {} in  cutoff {}\n", guide.name, guide.wideInches,
-                           guide.narrowInches, CutoffText(guide));
-    }
-}
-
-// Missing inputs, or a preset nobody has heard of, are usage errors.
-std::optional<std::string> CheckInputs(Options& options)
-{
+    Request request{{options.slots, options.wide, options.narrow, options.freq}, std::nullopt};
     if (!options.waveguide.empty()) {
         const auto guide = design::FindWaveguide(options.waveguide);
         if (!guide) {
-            return "unknown waveguide " + options.waveguide + "; known: " + KnownWaveguides();
+            return std::unexpected("unknown waveguide " + options.waveguide +
+                                   "; known: " + KnownWaveguides() +
+                                   " (and their WG and R names, see --list-waveguides)");
         }
-        options.wide = guide->wideInches;
-        options.narrow = guide->narrowInches;
-        options.waveguide = guide->name;
+        request.texts[1] = guide->wideInches;
+        request.texts[2] = guide->narrowInches;
+        request.waveguide = std::string(guide->name);
     } else if (options.wide.empty() || options.narrow.empty()) {
-        return std::string("give --wide and --narrow, or --waveguide");
+        return std::unexpected(std::string("give --wide and --narrow, or --waveguide"));
     }
     if (options.slots.empty() || options.freq.empty()) {
-        return std::string("give --slots and --freq");
+        return std::unexpected(std::string("give --slots and --freq"));
     }
-    return std::nullopt;
+    if (options.layout || !options.templatePath.empty()) {
+        const auto& t = request.texts;
+        if (auto why = design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]),
+                                           NumberIn(t[3]))) {
+            return std::unexpected("--layout and --svg: " + *why);
+        }
+    }
+    return request;
+}
+
+// The template's title shows the numbers the design used, never raw text.
+std::string Title(const DesignValues& values, const std::optional<std::string>& waveguide)
+{
+    const auto input = [&](InputField field) { return values.Input(field).value_or(0.0); };
+    return fmt::format("{} slots in {}{} x {} in waveguide at {} MHz",
+                       input(InputField::SlotsTextbox), waveguide ? *waveguide + ", " : "",
+                       input(InputField::WideTextbox), input(InputField::NarrowTextbox),
+                       input(InputField::FreqTextbox));
+}
+
+std::string OptionOf(InputField field)
+{
+    return std::string(kCommandLineWording.fields.at(static_cast<std::size_t>(field)));
+}
+
+ReportedFailure CalculationFailure(const CalculationError& error, const Request& request,
+                                   const DesignValues& values)
+{
+    FailureFacts facts{values};
+    for (std::size_t i = 0; i < facts.blank.size(); ++i) {
+        facts.blank[i] = request.texts[i].find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+    }
+    const ErrorAdvice advice = AdviceFor(error, facts, kCommandLineWording);
+    return {std::string(Name(error.kind)), std::string(Name(error.where)),
+            OptionOf(advice.fieldToChange), advice.message};
 }
 
 void PrintResults(const OptionFields& fields, std::ostream& out)
@@ -121,94 +118,125 @@ void PrintResults(const OptionFields& fields, std::ostream& out)
     }
 }
 
-std::string Title(const Options& options)
+// What was calculated, laid out and written, ready to be printed.
+struct Outcome {
+    OptionFields fields;
+    DesignValues values;
+    std::vector<design::DesignWarning> warnings;
+    std::optional<design::Layout> layout;
+    std::optional<ReportedFailure> failure;
+    bool templateWritten = false;
+};
+
+Outcome Calculate(const Options& options, const Request& request)
 {
-    return options.slots + " slots in " +
-           (options.waveguide.empty() ? "" : options.waveguide + ", ") + options.wide + " x " +
-           options.narrow + " in waveguide at " + options.freq + " MHz";
+    Outcome outcome{OptionFields(request.texts), {}, {}, std::nullopt, std::nullopt};
+    if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
+        outcome.failure = CalculationFailure(done.error(), request, outcome.values);
+        return outcome;
+    }
+    outcome.warnings = design::DesignWarnings(outcome.values);
+    if (!options.layout && options.templatePath.empty()) {
+        return outcome;
+    }
+    auto laidOut = design::LayOut(outcome.values);
+    if (!laidOut) {
+        outcome.failure = ReportedFailure{"LayoutFailed", "--layout", "--slots", laidOut.error()};
+        return outcome;
+    }
+    outcome.layout = std::move(*laidOut);
+    if (!options.templatePath.empty()) {
+        const auto written = files::WriteWholeFile(
+            options.templatePath,
+            TemplateSvg(*outcome.layout, Title(outcome.values, request.waveguide)), options.force);
+        if (!written) {
+            outcome.failure = ReportedFailure{"FileNotWritten", "--svg", "--svg", written.error()};
+        }
+        outcome.templateWritten = written.has_value();
+    }
+    return outcome;
 }
 
-// Writes the template; false when it could not be written.
-bool WriteTemplate(const Options& options, const Layout& layout, std::ostream& out,
-                   std::ostream& err)
+void PrintText(const Options& options, const Outcome& outcome, std::ostream& out, std::ostream& err)
 {
-    const auto written =
-        files::WriteWholeFile(options.svgPath, TemplateSvg(layout, Title(options)), options.force);
-    if (!written) {
-        err << "pelorin-cli: " << written.error() << "\n";
-        return false;
+    PrintResults(outcome.fields, out);
+    for (const design::DesignWarning& warning : outcome.warnings) {
+        err << kProgram << "warning: " << warning.text << "\n";
     }
-    if (!options.json) {
-        out << "\nTemplate written to " << options.svgPath << "\n";
+    if (options.layout && outcome.layout) {
+        out << "\n" << LayoutText(*outcome.layout);
     }
-    return true;
+    if (outcome.templateWritten) {
+        out << "\nTemplate written to " << Printable(options.templatePath) << "\n";
+    }
+    if (outcome.failure) {
+        err << kProgram << "error: " << Printable(outcome.failure->message) << "\n";
+    }
+}
+
+void PrintJson(const Options& options, const Request& request, const Outcome& outcome,
+               std::ostream& out)
+{
+    out << JsonReport({request.texts, outcome.values, request.waveguide, outcome.fields,
+                       outcome.warnings, outcome.failure,
+                       options.layout && outcome.layout ? &*outcome.layout : nullptr});
+}
+
+int UsageError(std::ostream& err, const std::string& problem)
+{
+    err << kProgram << "error: " << Printable(problem) << "\n"
+        << "Run with --help for more information.\n";
+    return kExitUsage;
+}
+
+// Whatever was printed must have reached standard output: a full disk or a
+// closed pipe is a failure, not a success.
+int Finished(std::ostream& out, std::ostream& err, int status)
+{
+    errno = 0;
+    out.flush();
+    if (!out) {
+        const int error = errno;
+        err << kProgram << "error: cannot write to standard output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+        return kExitCalculationFailed;
+    }
+    return status;
 }
 
 } // namespace
 
 int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::ostream& err)
 {
-    CLI::App app("pelorin-cli", "pelorin-cli");
+    CLI::App app("", "pelorin-cli");
     Options options;
-    Describe(app, options);
+    DescribeOptions(app, options);
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return Finished(out, err, kExitSuccess);
+    } catch (const CLI::CallForVersion&) {
+        out << app.version() << "\n";
+        return Finished(out, err, kExitSuccess);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error, out, err) == 0 ? kExitSuccess : kExitUsage;
+        return UsageError(err, error.what());
     }
     if (options.listWaveguides) {
-        ListWaveguides(out);
-        return kExitSuccess;
+        out << (options.json ? JsonWaveguideList() : WaveguideListText());
+        return Finished(out, err, kExitSuccess);
     }
-    if (const auto problem = CheckInputs(options)) {
-        err << "pelorin-cli: " << *problem << "\nRun with --help for more information.\n";
-        return kExitUsage;
+    const auto request = RequestFrom(options);
+    if (!request) {
+        return UsageError(err, request.error());
     }
-
-    OptionFields fields({options.slots, options.wide, options.narrow, options.freq});
-    DesignValues values;
-    const auto outcome = RunCalculate(fields, values);
-    const auto warnings =
-        outcome ? design::DesignWarnings(values) : std::vector<design::DesignWarning>{};
-
-    std::optional<Layout> layout;
-    if (outcome && (options.layout || !options.svgPath.empty())) {
-        auto laidOut = design::LayOut(values);
-        if (!laidOut) {
-            err << "pelorin-cli: " << laidOut.error() << "\n";
-            return kExitUsage;
-        }
-        layout = std::move(*laidOut);
-    }
-
+    const Outcome outcome = Calculate(options, *request);
     if (options.json) {
-        out << JsonReport(
-            {{options.slots, options.wide, options.narrow, options.freq},
-             options.waveguide.empty() ? std::nullopt : std::optional(options.waveguide),
-             fields,
-             values,
-             warnings,
-             outcome ? std::nullopt : std::optional(outcome.error()),
-             options.layout && layout ? &*layout : nullptr});
+        PrintJson(options, *request, outcome, out);
     } else {
-        PrintResults(fields, out);
-        for (const design::DesignWarning& warning : warnings) {
-            err << "warning: " << warning.text << "\n";
-        }
-        if (!outcome) {
-            err << AdviceFor(outcome.error()).message << "\n";
-        }
-        if (options.layout && layout) {
-            out << "\n" << LayoutText(*layout);
-        }
+        PrintText(options, outcome, out, err);
     }
-    if (!outcome) {
-        return kExitCalculationFailed;
-    }
-    if (layout && !options.svgPath.empty() && !WriteTemplate(options, *layout, out, err)) {
-        return kExitCalculationFailed;
-    }
-    return kExitSuccess;
+    return Finished(out, err, outcome.failure ? kExitCalculationFailed : kExitSuccess);
 }
 
 } // namespace pelorin::cli

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/calculation_error.h"
-#include "calc/run_calculate.h"
+#include "calc/design_values.h"
 #include "cli/option_fields.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
@@ -13,19 +13,32 @@
 
 namespace pelorin::cli {
 
+// The version of the JSON's shape; it changes whenever a key does.
+inline constexpr int kJsonSchema = 1;
+
+// A failure the report carries: the calculation's, or a file's.
+struct ReportedFailure {
+    std::string kind;  // a stable code: the calculation's error kind, or "FileNotWritten"
+    std::string where; // the quantity or input it arose at, or the option naming the file
+    std::string field; // the option to change
+    std::string message;
+};
+
 struct Report {
-    std::array<std::string, 4> inputs; // slots, wide, narrow, frequency texts
+    std::array<std::string, 4> typed; // slots, wide, narrow, frequency, as given
+    const DesignValues& values;
     std::optional<std::string> waveguide;
     const OptionFields& fields;
-    const DesignValues& values;
     std::vector<design::DesignWarning> warnings;
-    std::optional<CalculationError> failure;
+    std::optional<ReportedFailure> failure;
     const design::Layout* layout; // when the cutting list was asked for
 };
 
-// One JSON object: the inputs, each result's value (mm or MHz) and text, the
-// warnings, the failure with its kind, where it arose and its message, and
-// the cutting list when there is one.
+// One JSON object, always valid UTF-8 whatever the arguments held. Every
+// number's key ends in its unit (_mm, _mhz, _in); a count has none.
 std::string JsonReport(const Report& report);
+
+// The standard waveguides as JSON, with the cutoff each one's dimensions give.
+std::string JsonWaveguideList();
 
 } // namespace pelorin::cli

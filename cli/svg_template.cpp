@@ -1,6 +1,7 @@
 #include "cli/svg_template.h"
 
 #include "calc/design.h"
+#include "cli/text_safety.h"
 
 #include <algorithm>
 #include <array>
@@ -25,30 +26,6 @@ std::string Mm(double value)
     return std::string(buffer.data(), end);
 }
 
-std::string Escaped(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string Rect(const char* type, double x, double y, double width, double height)
 {
     return "  <rect class=\"" + std::string(type) + "\" x=\"" + Mm(x) + "\" y=\"" + Mm(y) +
@@ -63,7 +40,7 @@ std::string Line(double x1, double y1, double x2, double y2, const char* type)
 
 std::string Text(double x, double y, const std::string& text)
 {
-    return "  <text x=\"" + Mm(x) + "\" y=\"" + Mm(y) + "\">" + Escaped(text) + "</text>\n";
+    return "  <text x=\"" + Mm(x) + "\" y=\"" + Mm(y) + "\">" + XmlEscaped(text) + "</text>\n";
 }
 
 // Two bars of known length, one metric, one imperial.

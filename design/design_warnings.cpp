@@ -5,7 +5,9 @@
 #include "design/modes.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 namespace pelorin::design {
@@ -22,6 +24,45 @@ struct WarningRow {
     std::string_view code;
     Check check;
 };
+
+constexpr std::array<std::string_view, kCountOf<InputField>> kInputWords{
+    "the number of slots", "the wide dimension", "the narrow dimension", "the operating frequency"};
+
+// The window takes negative values, and two of them even compute; the
+// figures then describe no antenna anyone can build.
+std::optional<std::string> NegativeInputs(const DesignValues& values, double)
+{
+    std::vector<std::string_view> negative;
+    for (std::size_t i = 0; i < kCountOf<InputField>; ++i) {
+        if (values.Input(static_cast<InputField>(i)).value_or(0.0) < 0.0) {
+            negative.push_back(kInputWords.at(i));
+        }
+    }
+    if (negative.empty()) {
+        return std::nullopt;
+    }
+    std::string names;
+    for (std::size_t i = 0; i < negative.size(); ++i) {
+        names += i == 0 ? "" : i + 1 == negative.size() ? " and " : ", ";
+        names += negative[i];
+    }
+    names.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(names.front())));
+    return names + (negative.size() == 1 ? " is" : " are") +
+           " negative: the figures compute, but they are meaningless for a real antenna.";
+}
+
+// A fractional count is used as it is; no array of whole slots shares the
+// power that way.
+std::optional<std::string> FractionalSlotCount(const DesignValues& values, double)
+{
+    const auto slots = values.Input(InputField::SlotsTextbox);
+    if (!slots || *slots == std::trunc(*slots)) {
+        return std::nullopt;
+    }
+    return "The number of slots, " + FormatNumber(*slots) +
+           ", is not a whole number: each slot's share of the power, and so the slot offset, "
+           "is not that of any array that can be built.";
+}
 
 std::optional<std::string> NearCutoff(const DesignValues& values, double ghz)
 {
@@ -59,6 +100,8 @@ std::optional<std::string> Te01Propagates(const DesignValues& values, double ghz
 }
 
 constexpr std::array kWarnings{
+    WarningRow{"negative-input", NegativeInputs},
+    WarningRow{"fractional-slot-count", FractionalSlotCount},
     WarningRow{"near-cutoff", NearCutoff},
     WarningRow{"te20-propagates", Te20Propagates},
     WarningRow{"te01-propagates", Te01Propagates},

@@ -4,23 +4,35 @@
 
 namespace pelorin::design {
 
+std::optional<std::string> WhyNoLayout(std::optional<double> slotCount,
+                                       std::optional<double> wideInches,
+                                       std::optional<double> narrowInches,
+                                       std::optional<double> frequencyMHz)
+{
+    if (slotCount && (!(*slotCount >= 1.0) || *slotCount != std::floor(*slotCount) ||
+                      *slotCount > kMostSlotsLaidOut)) {
+        return "a layout needs a whole number of slots from 1 to " +
+               std::to_string(kMostSlotsLaidOut);
+    }
+    for (const auto& value : {wideInches, narrowInches, frequencyMHz}) {
+        if (value && !(*value > 0.0)) {
+            return std::string("a layout needs positive waveguide dimensions and frequency");
+        }
+    }
+    return std::nullopt;
+}
+
 std::expected<Layout, std::string> LayOut(const DesignValues& values)
 {
-    const double slotCount = values.Input(InputField::SlotsTextbox).value_or(0.0);
-    if (!(slotCount >= 1.0) || slotCount != std::floor(slotCount) ||
-        slotCount > kMostSlotsLaidOut) {
-        return std::unexpected("a layout needs a whole number of slots from 1 to " +
-                               std::to_string(kMostSlotsLaidOut));
+    // A design that never read an input is as unfit as one with a bad one.
+    const auto known = [&](InputField field) { return values.Input(field).value_or(0.0); };
+    const double slotCount = known(InputField::SlotsTextbox);
+    if (auto why = WhyNoLayout(slotCount, known(InputField::WideTextbox),
+                               known(InputField::NarrowTextbox), known(InputField::FreqTextbox))) {
+        return std::unexpected(*std::move(why));
     }
     const auto get = [&](Quantity q) { return values.Get(q).value_or(0.0); };
     const double wide = get(Quantity::WideMm);
-    const double narrow = get(Quantity::NarrowMm);
-    const double freeSpace = get(Quantity::FreeSpaceWavelength);
-    if (!(wide > 0.0 && narrow > 0.0 && freeSpace > 0.0)) {
-        return std::unexpected(
-            std::string("a layout needs positive waveguide dimensions and frequency"));
-    }
-
     Layout layout{
         get(Quantity::SlotLength), get(Quantity::SlotWidth), get(Quantity::SlotOffset), wide, {}};
     const double endPlate = get(Quantity::EndPlateDistance);

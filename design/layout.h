@@ -3,6 +3,7 @@
 #include "calc/design_values.h"
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct Layout {
 
 // More slots than any array is built with would only flood the output.
 inline constexpr int kMostSlotsLaidOut = 10000;
+
+// Why a design with these inputs cannot be laid out, or nothing when it can:
+// the slot count must be a whole number from 1 to kMostSlotsLaidOut and the
+// dimensions and frequency positive. An input not known is not judged.
+std::optional<std::string> WhyNoLayout(std::optional<double> slotCount,
+                                       std::optional<double> wideInches,
+                                       std::optional<double> narrowInches,
+                                       std::optional<double> frequencyMHz);
 
 // Where each slot of a completed design is cut: a spacing apart from the
 // end-plate distance, on alternate sides. The slot count must be a whole,

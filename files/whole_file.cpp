@@ -1,63 +1,81 @@
 #include "files/whole_file.h"
 
+#include "files/pending_file.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace pelorin::files {
+namespace {
 
-std::expected<void, std::string> WriteWholeFile(const std::string& path, std::string_view text,
+// What a path names, when it is not a regular file, in the words ls uses.
+std::string_view KindOf(mode_t mode)
+{
+    if (S_ISLNK(mode)) {
+        return "a symbolic link";
+    }
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a regular file";
+}
+
+// A new file gets what the user's umask allows of rw-rw-rw-.
+unsigned NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666U & ~static_cast<unsigned>(mask);
+}
+
+} // namespace
+
+std::expected<void, std::string> WriteWholeFile(const std::string& path, std::string_view bytes,
                                                 bool replace)
 {
     const auto failed = [&](const std::string& why) {
         return std::unexpected("cannot write " + path + ": " + why);
     };
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return failed(std::strerror(errno));
+    if (path.empty()) {
+        return failed("the file name is empty");
     }
-    const auto discard = [&](int error) {
-        ::unlink(temporary.c_str());
-        return failed(std::strerror(error));
-    };
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return discard(error);
+    // Only ever a new file or a regular file put whole in its place: never
+    // through a link, and never over a device, pipe or directory.
+    struct stat existing {};
+    unsigned mode = NewFileMode();
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            return failed("it is " + std::string(KindOf(existing.st_mode)) +
+                          "; give the path of a regular file");
         }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return discard(error);
-    }
-    if (::close(fd) != 0) {
-        return discard(errno);
-    }
-    if (replace) {
-        if (::rename(temporary.c_str(), path.c_str()) != 0) {
-            return discard(errno);
-        }
-        return {};
-    }
-    // link() will not replace an existing file, and nobody can slip one in
-    // between a check and the write.
-    if (::link(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        if (error == EEXIST) {
+        if (!replace) {
             return failed("it already exists; give --force to replace it");
         }
-        return failed(std::strerror(error));
+        mode = static_cast<unsigned>(existing.st_mode) & 07777U;
+    } else if (errno != ENOENT) {
+        return failed(std::strerror(errno));
     }
-    ::unlink(temporary.c_str());
+
+    auto pending = PendingFile::Beside(path);
+    if (!pending) {
+        return failed(pending.error());
+    }
+    if (auto filled = pending->Fill(bytes, mode); !filled) {
+        return failed(filled.error());
+    }
+    if (auto committed = pending->Commit(replace); !committed) {
+        return failed(committed.error());
+    }
     return {};
 }
 

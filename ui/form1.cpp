@@ -21,6 +21,12 @@
 namespace pelorin::ui {
 namespace {
 
+// The window names its fields in its labels' words.
+const Wording kWindowWording{{"the number of slots", "the internal wide dimension of the waveguide",
+                              "the internal narrow dimension of the waveguide",
+                              "the operating frequency"},
+                             "type"};
+
 QRect PixelGeometry(const Control& control)
 {
     return {control.left / kTwipsPerPixel, control.top / kTwipsPerPixel,
@@ -121,14 +127,19 @@ QLineEdit* Form1::Field(std::string_view name) const
 void Form1::Calculate()
 {
     WindowFields fields(*this);
-    if (const auto outcome = RunCalculate(fields); !outcome) {
-        Report(outcome.error());
+    DesignValues values;
+    if (const auto outcome = RunCalculate(fields, values); !outcome) {
+        Report(outcome.error(), values);
     }
 }
 
-void Form1::Report(const CalculationError& error)
+void Form1::Report(const CalculationError& error, const DesignValues& values)
 {
-    const ErrorAdvice advice = AdviceFor(error);
+    FailureFacts facts{values};
+    for (std::size_t i = 0; i < facts.blank.size(); ++i) {
+        facts.blank[i] = Field(Name(static_cast<InputField>(i)))->text().trimmed().isEmpty();
+    }
+    const ErrorAdvice advice = AdviceFor(error, facts, kWindowWording);
     QMessageBox::warning(this, ToQString(kWindowCaption), ToQString(advice.message));
     QLineEdit* field = Field(Name(advice.fieldToChange));
     activateWindow(); // not every platform gives the window back its activation

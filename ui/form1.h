@@ -12,6 +12,7 @@
 // palette changes (result_colours.h). Nothing else is handled.
 
 #include "calc/calculation_error.h"
+#include "calc/design_values.h"
 
 #include <QWidget>
 
@@ -33,7 +34,7 @@ public:
 private:
     void CreateControls();
     void Calculate();
-    void Report(const CalculationError& error);
+    void Report(const CalculationError& error, const DesignValues& values);
 };
 
 } // namespace pelorin::ui

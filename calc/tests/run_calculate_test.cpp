@@ -101,12 +101,25 @@ TEST(RunCalculate, running_twice_writes_the_same_texts)
     EXPECT_EQ(fields.Log(), first);
 }
 
+// A front end's words for the fields, as the window names them.
+const Wording kWords{{"the number of slots", "the internal wide dimension of the waveguide",
+                      "the internal narrow dimension of the waveguide", "the operating frequency"},
+                     "type"};
+
+// The advice a front end gives after a failed run, knowing what the run
+// learnt and which texts were blank.
+ErrorAdvice AdviceAfter(const CalculationError& error, const DesignValues& values,
+                        std::array<bool, 4> blank = {})
+{
+    return AdviceFor(error, {values, blank}, kWords);
+}
+
 // A message a user can act on: none of the program's own names, no
 // infinity or NaN, and not the catch-all for failures that cannot happen.
 void ExpectPlainWords(const ErrorAdvice& advice)
 {
     const std::string message(advice.message);
-    EXPECT_NE(message, AdviceFor({ErrorKind::Overflow, Quantity::SlotLength}).message)
+    EXPECT_NE(message, AdviceAfter({ErrorKind::Overflow, Quantity::SlotLength}, {}).message)
         << "no particular advice";
     for (const char* internal : {"NotANumber", "DivisionByZero", "InvalidArgument", "Overflow",
                                  "Textbox", "Text5", "inf", "nan", "NaN", "Quantity"}) {
@@ -137,12 +150,16 @@ TEST_P(RunCalculateFailure, stops_at_the_first_failing_step_and_keeps_earlier_te
     RecordingFields fields(row.slots, row.wide, row.narrow, row.freq);
     fields.FillResults("earlier");
 
-    const auto outcome = RunCalculate(fields);
+    DesignValues values;
+    const auto outcome = RunCalculate(fields, values);
 
     ASSERT_FALSE(outcome.has_value()) << row.description;
     EXPECT_EQ(outcome.error(), row.error) << row.description;
-    EXPECT_EQ(AdviceFor(outcome.error()).fieldToChange, row.fieldToChange) << row.description;
-    ExpectPlainWords(AdviceFor(outcome.error()));
+    const std::array<bool, 4> blank{*row.slots == '\0', *row.wide == '\0', *row.narrow == '\0',
+                                    *row.freq == '\0'};
+    const ErrorAdvice advice = AdviceAfter(outcome.error(), values, blank);
+    EXPECT_EQ(advice.fieldToChange, row.fieldToChange) << row.description;
+    ExpectPlainWords(advice);
     for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
         const auto field = static_cast<ResultField>(i);
         if (i < row.resultsWritten) {
@@ -190,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunCalculateFailure, ::testing::Values(
         FailureRow{"subnormal narrow dimension", "10", "0.9", "1e-310", "10000", {kOver, Quantity::ConductanceFactor}, 4, kNarrow},
         FailureRow{"share too large for a vanishing conductance", "1e-10", "0.9", "1e300", "10000", {kOver, Quantity::SineSquared}, 4, kSlots},
         FailureRow{"too few slots", "1", "0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
-        FailureRow{"negative wide dimension", "10", "-0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
-        FailureRow{"one negative input", "10", "0.9", "0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots},
+        FailureRow{"negative wide dimension", "10", "-0.9", "0.4", "10000", {kInvalid, Quantity::OffsetAngle}, 4, kWide},
+        FailureRow{"one negative input", "10", "0.9", "0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kFreq},
         FailureRow{"three negative inputs", "-10", "0.9", "-0.4", "-10000", {kInvalid, Quantity::OffsetAngle}, 4, kSlots}),
     testing::ByDescription{});
 // clang-format on
@@ -259,12 +276,13 @@ TEST(RunCalculate, a_frequency_exactly_at_cutoff_is_a_division_by_zero)
     ASSERT_TRUE(atCutoff.has_value()) << "no frequency lies exactly at cutoff";
 
     RecordingFields fields("10", "0.9", "0.4", ExactText(*atCutoff));
-    const auto outcome = RunCalculate(fields);
+    DesignValues values;
+    const auto outcome = RunCalculate(fields, values);
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error(),
               (CalculationError{ErrorKind::DivisionByZero, Quantity::GuideWavelength}));
-    EXPECT_EQ(AdviceFor(outcome.error()).fieldToChange, InputField::FreqTextbox);
-    ExpectPlainWords(AdviceFor(outcome.error()));
+    EXPECT_EQ(AdviceAfter(outcome.error(), values).fieldToChange, InputField::FreqTextbox);
+    ExpectPlainWords(AdviceAfter(outcome.error(), values));
 }
 
 // The conductance factor of a design whose other steps are known good.
@@ -290,12 +308,13 @@ TEST(RunCalculate, a_slot_count_that_needs_the_full_sine_is_a_division_by_zero)
             continue;
         }
         RecordingFields fields(ExactText(*slots), "0.9", "0.4", ExactText(frequency));
-        const auto outcome = RunCalculate(fields);
+        DesignValues values;
+        const auto outcome = RunCalculate(fields, values);
         ASSERT_FALSE(outcome.has_value());
         EXPECT_EQ(outcome.error(),
                   (CalculationError{ErrorKind::DivisionByZero, Quantity::OffsetAngle}));
-        EXPECT_EQ(AdviceFor(outcome.error()).fieldToChange, InputField::SlotsTextbox);
-        ExpectPlainWords(AdviceFor(outcome.error()));
+        EXPECT_EQ(AdviceAfter(outcome.error(), values).fieldToChange, InputField::SlotsTextbox);
+        ExpectPlainWords(AdviceAfter(outcome.error(), values));
         return;
     }
     FAIL() << "no slot count gives a sine of exactly 1";

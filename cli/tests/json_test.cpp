@@ -17,7 +17,11 @@ TEST(Json, a_design_gives_every_value_with_its_text)
         RunCli({"--slots", "10", "--wide", "0.9", "--narrow", "0.4", "--freq", "10000", "--json"});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const auto json = nlohmann::json::parse(run.out);
-    EXPECT_EQ(json["inputs"]["slots"], "10");
+    EXPECT_EQ(json["schema"], 1);
+    EXPECT_EQ(json["inputs"]["slots"]["typed"], "10");
+    EXPECT_EQ(json["inputs"]["slots"]["value"], 10.0);
+    EXPECT_EQ(json["inputs"]["wide"]["value_in"], 0.9);
+    EXPECT_EQ(json["inputs"]["frequency"]["value_mhz"], 10000.0);
     EXPECT_TRUE(json["error"].is_null());
     EXPECT_TRUE(json["warnings"].empty());
 
@@ -29,25 +33,28 @@ TEST(Json, a_design_gives_every_value_with_its_text)
     const double guide = *GuideWavelength(free, cutoff);
     const struct {
         const char* field;
+        const char* key;
         double value;
-        const char* unit;
+        const char* valueKey;
         const char* text;
     } expected[] = {
-        {"Text5", cutoff, "mm", "45.72mm  1.80in"},
-        {"Text6", *CutoffFrequency(cutoff) * 1000.0, "MHz", "6,561.68MHz"},
-        {"Text7", free, "mm", "30.00mm  1.18in"},
-        {"Text8", guide, "mm", "39.76mm  1.57in"},
-        {"Text9", 2.5006077, "mm", "2.50mm  0.10in"},
-        {"Text10", *SlotLength(free), "mm", "15.00mm  0.59in"},
-        {"Text11", *SlotSpacing(guide), "mm", "19.88mm  0.78in"},
-        {"Text12", *SlotWidth(guide), "mm", "1.99mm  0.08in"},
-        {"Text13", *EndPlateDistance(*SlotSpacing(guide)), "mm", "9.94mm  0.39in"},
+        {"Text5", "cutoff_wavelength", cutoff, "value_mm", "45.72mm  1.80in"},
+        {"Text6", "cutoff_frequency", *CutoffFrequency(cutoff) * 1000.0, "value_mhz",
+         "6,561.68MHz"},
+        {"Text7", "free_space_wavelength", free, "value_mm", "30.00mm  1.18in"},
+        {"Text8", "guide_wavelength", guide, "value_mm", "39.76mm  1.57in"},
+        {"Text9", "slot_offset", 2.5006077, "value_mm", "2.50mm  0.10in"},
+        {"Text10", "slot_length", *SlotLength(free), "value_mm", "15.00mm  0.59in"},
+        {"Text11", "slot_spacing", *SlotSpacing(guide), "value_mm", "19.88mm  0.78in"},
+        {"Text12", "slot_width", *SlotWidth(guide), "value_mm", "1.99mm  0.08in"},
+        {"Text13", "end_plate_distance", *EndPlateDistance(*SlotSpacing(guide)), "value_mm",
+         "9.94mm  0.39in"},
     };
     for (std::size_t i = 0; i < results.size(); ++i) {
         EXPECT_EQ(results[i]["field"], expected[i].field);
-        EXPECT_NEAR(results[i]["value"].get<double>(), expected[i].value, 5e-7)
+        EXPECT_EQ(results[i]["key"], expected[i].key);
+        EXPECT_NEAR(results[i][expected[i].valueKey].get<double>(), expected[i].value, 5e-7)
             << expected[i].field;
-        EXPECT_EQ(results[i]["unit"], expected[i].unit);
         EXPECT_EQ(results[i]["text"], expected[i].text);
         EXPECT_FALSE(results[i]["name"].get<std::string>().empty());
     }
@@ -62,6 +69,7 @@ TEST(Json, a_failure_gives_its_kind_place_and_message_after_the_results_reached)
     EXPECT_EQ(json["results"].size(), 3u);
     EXPECT_EQ(json["error"]["kind"], "InvalidArgument");
     EXPECT_EQ(json["error"]["where"], "GuideWavelength");
+    EXPECT_EQ(json["error"]["field"], "--freq");
     EXPECT_NE(json["error"]["message"].get<std::string>().find("below the cutoff frequency"),
               std::string::npos);
 }
@@ -72,7 +80,9 @@ TEST(Json, warnings_are_part_of_the_object)
     EXPECT_EQ(run.status, kExitSuccess);
     const auto json = nlohmann::json::parse(run.out);
     ASSERT_EQ(json["warnings"].size(), 1u);
-    EXPECT_NE(json["warnings"][0].get<std::string>().find("1.25 times"), std::string::npos);
+    EXPECT_EQ(json["warnings"][0]["code"], "near-cutoff");
+    EXPECT_NE(json["warnings"][0]["message"].get<std::string>().find("1.25 times"),
+              std::string::npos);
     EXPECT_EQ(run.err, "");
 }
 
@@ -84,15 +94,15 @@ TEST(Json, holds_the_cutting_list_when_asked_for)
     const auto json = nlohmann::json::parse(run.out);
     const auto& slots = json["layout"]["slots"];
     ASSERT_EQ(slots.size(), 8u);
-    const double spacing = json["results"][6]["value"];
-    const double endPlate = json["results"][8]["value"];
+    const double spacing = json["results"][6]["value_mm"];
+    const double endPlate = json["results"][8]["value_mm"];
     for (std::size_t i = 0; i < slots.size(); ++i) {
         EXPECT_EQ(slots[i]["number"], i + 1);
         EXPECT_NEAR(slots[i]["end_plate_to_center_mm"].get<double>(),
                     endPlate + static_cast<double>(i) * spacing, 1e-9);
         EXPECT_EQ(slots[i]["side"], i % 2 == 0 ? "left" : "right");
     }
-    EXPECT_EQ(json["layout"]["slot_offset_mm"], json["results"][4]["value"]);
+    EXPECT_EQ(json["layout"]["slot_offset_mm"], json["results"][4]["value_mm"]);
     EXPECT_FALSE(RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--json"})
                      .out.contains("layout"));
 }

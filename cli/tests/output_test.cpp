@@ -139,7 +139,7 @@ TEST(CommandLine, warns_of_designs_that_compute_but_work_badly)
             EXPECT_EQ(run.err, "") << c.freq;
         } else {
             EXPECT_NE(run.err.find(c.warns), std::string::npos) << c.freq << ": " << run.err;
-            EXPECT_EQ(run.err.rfind("warning: ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.rfind("pelorin-cli: warning: ", 0), 0u) << run.err;
         }
     }
 }

@@ -42,8 +42,8 @@ TEST_P(StandardWaveguide, resolves_to_its_inside_dimensions_under_any_spelling)
     const auto run = RunCli({"--waveguide", bare, "--slots", "10", "--freq", "1", "--json"});
     const auto json = nlohmann::json::parse(run.out);
     EXPECT_EQ(json["inputs"]["waveguide"], preset.name);
-    EXPECT_EQ(json["inputs"]["wide_in"], preset.wide);
-    EXPECT_EQ(json["inputs"]["narrow_in"], preset.narrow);
+    EXPECT_EQ(json["inputs"]["wide"]["typed"], preset.wide);
+    EXPECT_EQ(json["inputs"]["narrow"]["typed"], preset.narrow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +79,7 @@ TEST(Waveguides, the_list_gives_each_guide_with_the_cutoff_the_window_would_show
         << run.out;
     EXPECT_NE(run.out.find("WR-187  1.872 x 0.872 in  cutoff 3,154.65MHz"), std::string::npos)
         << run.out;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 13);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 22);
 }
 
 TEST(Waveguides, a_preset_calculates_like_its_dimensions_typed_in)

@@ -1,0 +1,99 @@
+#include "cli/options.h"
+
+#include <memory>
+#include <vector>
+
+#ifndef PELORIN_VERSION
+#define PELORIN_VERSION "unknown"
+#endif
+
+namespace pelorin::cli {
+namespace {
+
+constexpr const char* kDescription =
+    R"(Designs a resonant array of longitudinal slots in the broad wall of a rectangular
+waveguide. From the number of slots, the waveguide's inside dimensions and the
+operating frequency it prints the cutoff wavelength and frequency, the free-space
+and guide wavelengths, the slot offset, length, spacing and width and the
+end-plate distance, every length in millimetres and inches; on request the
+cutting list and a true-scale printable template.)";
+
+constexpr const char* kFooter = R"(Examples:
+  pelorin-cli --slots 8 --waveguide WR-90 --freq 10368
+  pelorin-cli --slots 8 --waveguide WR-187 --freq 5800 --layout --svg array.svg
+  pelorin-cli --slots 10 --wide 0.9 --narrow 0.4 --freq 10000 --json
+  pelorin-cli --list-waveguides
+
+Numbers take a full stop for decimals; a comma may only separate thousands (10,000).
+
+Exit status:
+  0  the design was calculated and everything asked for was written
+  1  the design cannot be calculated, or a file or standard output cannot be written
+  2  a usage error: a missing, unknown or malformed option)";
+
+// Refuses an empty value, and one that is one of our own options: that is
+// an option whose value was forgotten.
+CLI::Validator RealValue(std::shared_ptr<const std::vector<std::string>> optionNames)
+{
+    return CLI::Validator(
+        [optionNames](std::string& value) -> std::string {
+            if (value.empty()) {
+                return "needs a value; it was given an empty one";
+            }
+            for (const std::string& name : *optionNames) {
+                if (value == name || value.starts_with(name + "=")) {
+                    return "needs a value, but was followed by the option " + name;
+                }
+            }
+            return "";
+        },
+        "");
+}
+
+} // namespace
+
+void DescribeOptions(CLI::App& app, Options& options)
+{
+    app.description(kDescription);
+    app.footer(kFooter);
+
+    const std::vector<CLI::Option*> valued{
+        app.add_option("--slots", options.slots, "number of slots in the array")
+            ->type_name("NUMBER"),
+        app.add_option("--wide", options.wide, "inside wide (broad-wall) dimension, inches")
+            ->type_name("NUMBER"),
+        app.add_option("--narrow", options.narrow, "inside narrow dimension, inches")
+            ->type_name("NUMBER"),
+        app.add_option("--freq", options.freq, "operating frequency, MHz")->type_name("NUMBER"),
+        app.add_option("--waveguide", options.waveguide,
+                       "a standard waveguide instead of --wide and --narrow: WR-90, WG16 or R100")
+            ->type_name("NAME"),
+        app.add_option("--svg", options.templatePath,
+                       "write a true-scale printable template to FILE (SVG)")
+            ->type_name("FILE"),
+    };
+    valued[4]->excludes(valued[1])->excludes(valued[2]);
+    app.add_flag("--list-waveguides", options.listWaveguides,
+                 "list the standard waveguides, their other names and cutoff frequencies");
+    app.add_flag("--json", options.json, "print one JSON object instead of text");
+    app.add_flag("--layout", options.layout, "print the cutting list of every slot");
+    app.add_flag("--force", options.force, "let --svg replace an existing regular file");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("pelorin-cli ") + PELORIN_VERSION,
+                         "print the program's name and version and exit");
+
+    auto names = std::make_shared<std::vector<std::string>>();
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names->push_back("--" + name);
+        }
+        for (const std::string& name : option->get_snames()) {
+            names->push_back("-" + name);
+        }
+    }
+    for (CLI::Option* option : valued) {
+        option->check(RealValue(names));
+    }
+}
+
+} // namespace pelorin::cli

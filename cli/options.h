@@ -1,0 +1,29 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace pelorin::cli {
+
+// What the command line was asked for, as typed: the calculation parses the
+// four inputs itself, exactly as the window does.
+struct Options {
+    std::string slots;
+    std::string wide;
+    std::string narrow;
+    std::string freq;
+    std::string waveguide;
+    std::string templatePath;
+    bool json = false;
+    bool layout = false;
+    bool force = false;
+    bool listWaveguides = false;
+};
+
+// The options, their help and the rules CLI11 can check by itself. Every
+// option that takes a value refuses an empty one and one that is itself an
+// option, so "--svg --json" cannot write a file named "--json".
+void DescribeOptions(CLI::App& app, Options& options);
+
+} // namespace pelorin::cli

@@ -1,0 +1,167 @@
+#include "files/pending_file.h"
+#include "files/whole_file.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pelorin::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test, gone afterwards.
+class WholeFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("pelorin-files-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static void Put(const std::string& path, const std::string& text)
+    {
+        std::ofstream(path) << text;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(WholeFile, writes_a_new_file_with_the_umask_permissions)
+{
+    const mode_t old = ::umask(027);
+    const auto written = WriteWholeFile(PathOf("a.svg"), "drawing", false);
+    ::umask(old);
+    ASSERT_TRUE(written.has_value()) << written.error();
+    EXPECT_EQ(Read(PathOf("a.svg")), "drawing");
+    EXPECT_EQ(fs::status(PathOf("a.svg")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.svg"});
+}
+
+TEST_F(WholeFile, replaces_a_regular_file_only_when_asked_and_keeps_its_permissions)
+{
+    Put(PathOf("a.svg"), "old");
+    fs::permissions(PathOf("a.svg"), fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto refused = WriteWholeFile(PathOf("a.svg"), "new", false);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("give --force"), std::string::npos) << refused.error();
+    EXPECT_EQ(Read(PathOf("a.svg")), "old");
+
+    ASSERT_TRUE(WriteWholeFile(PathOf("a.svg"), "new", true).has_value());
+    EXPECT_EQ(Read(PathOf("a.svg")), "new");
+    EXPECT_EQ(fs::status(PathOf("a.svg")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.svg"});
+}
+
+// Whatever is not a regular file stays exactly what it was, forced or not.
+TEST_F(WholeFile, refuses_links_directories_pipes_sockets_and_devices)
+{
+    Put(PathOf("target"), "precious");
+    fs::create_symlink(PathOf("target"), PathOf("link"));
+    fs::create_symlink(PathOf("nowhere"), PathOf("dangling"));
+    fs::create_directory(PathOf("folder"));
+    ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = PathOf("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {PathOf("link"), "a symbolic link"}, {PathOf("dangling"), "a symbolic link"},
+        {PathOf("folder"), "a directory"},   {PathOf("pipe"), "a named pipe"},
+        {PathOf("socket"), "a socket"},      {"/dev/full", "a device"},
+        {"/dev/null", "a device"},
+    };
+    const auto before = Names();
+    for (const auto& c : cases) {
+        for (const bool force : {false, true}) {
+            const auto written = WriteWholeFile(c.path, "overwritten", force);
+            ASSERT_FALSE(written.has_value()) << c.path;
+            EXPECT_NE(written.error().find(c.says), std::string::npos) << written.error();
+        }
+    }
+    ::close(sock);
+    EXPECT_EQ(Names(), before) << "a temporary file was left, or something was replaced";
+    EXPECT_TRUE(fs::is_symlink(PathOf("link")));
+    EXPECT_TRUE(fs::is_symlink(PathOf("dangling")));
+    EXPECT_FALSE(fs::exists(PathOf("nowhere")));
+    EXPECT_EQ(Read(PathOf("target")), "precious");
+    EXPECT_TRUE(fs::is_fifo(PathOf("pipe")));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(WholeFile, an_unwritable_place_is_a_clear_error_that_leaves_nothing)
+{
+    for (const std::string& path : {PathOf("missing/a.svg"), std::string("")}) {
+        const auto written = WriteWholeFile(path, "drawing", true);
+        ASSERT_FALSE(written.has_value()) << path;
+        EXPECT_EQ(written.error().rfind("cannot write " + path + ": ", 0), 0u) << written.error();
+    }
+    EXPECT_TRUE(Names().empty());
+}
+
+// The temporary file goes with the program when a signal ends it mid-write.
+TEST_F(WholeFile, an_interrupt_removes_the_temporary_file)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto pending = PendingFile::Beside(PathOf("a.pdf"));
+            if (!pending || ::access(pending->Path().c_str(), F_OK) != 0) {
+                ::_exit(3);
+            }
+            ::raise(signal);
+            ::_exit(4); // not reached: the signal ends the process
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(Names().empty()) << Names().front();
+    }
+}
+
+} // namespace
+} // namespace pelorin::files
