@@ -18,14 +18,13 @@ namespace pelorin::testing {
 // name spells them too, for rows where a blank is what the row is about.
 inline std::string RowName(std::string_view text, bool literal = false)
 {
-    static constexpr std::array<std::pair<char, std::string_view>, 9> kWords{{
+    static constexpr std::array<std::pair<char, std::string_view>, 8> kWords{{
         {'.', "point"},
         {'-', "minus"},
         {'+', "plus"},
         {',', "comma"},
         {' ', "blank"},
         {'\t', "tab"},
-        {'_', "underscore"},
         {'/', "over"},
         {'*', "times"},
     }};
@@ -40,7 +39,7 @@ inline std::string RowName(std::string_view text, bool literal = false)
         }
     };
     for (const char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
             name += c;
             continue;
         }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelorin::fuzz {
+
+// What must hold for any input at all: each returns what went wrong, or
+// nothing. A crash or an uncaught exception is wrong too, and shows as one.
+
+// ParseNumber gives a finite number or a failure, and the number it gives
+// reads back from its own shortest text as the same number.
+std::optional<std::string> CheckParseNumber(std::string_view text);
+
+// The whole command line, its arguments separated by NUL bytes: it returns a
+// documented exit status and any JSON it prints parses.
+std::optional<std::string> CheckCommandLine(std::string_view arguments);
+
+} // namespace pelorin::fuzz
