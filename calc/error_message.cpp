@@ -1,8 +1,8 @@
 #include "calc/error_message.h"
 
 #include "calc/result_text.h"
+#include "calc/words.h"
 
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -108,14 +108,6 @@ constexpr Row kUnexpected{ErrorKind::Overflow, kSlots,
                           "four values entered and try again.",
                           kSlots};
 
-std::string Capitalised(std::string text)
-{
-    if (!text.empty()) {
-        text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
-    }
-    return text;
-}
-
 class Filler {
 public:
     Filler(const FailureFacts& facts, const Wording& wording) : facts_(facts), wording_(wording) {}
@@ -185,21 +177,19 @@ std::optional<ErrorAdvice> NegativeInputs(const FailureFacts& facts, const Wordi
                                           const Filler& filler)
 {
     std::vector<InputField> negative;
+    std::vector<std::string_view> names;
     for (std::size_t i = 0; i < kCountOf<InputField>; ++i) {
         const auto value = facts.values.Input(static_cast<InputField>(i));
         if (value && std::signbit(*value)) {
             negative.push_back(static_cast<InputField>(i));
+            names.push_back(wording.fields.at(i));
         }
     }
     if (negative.empty()) {
         return std::nullopt;
     }
-    std::string names;
-    for (std::size_t i = 0; i < negative.size(); ++i) {
-        names += i == 0 ? "" : i + 1 == negative.size() ? " and " : ", ";
-        names += wording.fields.at(static_cast<std::size_t>(negative[i]));
-    }
-    const std::string text = Capitalised(names) + (negative.size() == 1 ? " is" : " are") +
+    const std::string text = Capitalised(ListInWords(names)) +
+                             (negative.size() == 1 ? " is" : " are") +
                              " negative, so no slot offset can give every slot its share of the "
                              "power. {Give} every value as a positive number.";
     return ErrorAdvice{filler.Fill(text, negative.front()), negative.front()};

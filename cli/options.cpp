@@ -18,10 +18,14 @@ and guide wavelengths, the slot offset, length, spacing and width and the
 end-plate distance, every length in millimetres and inches; on request the
 cutting list and a true-scale printable template.)";
 
+// Blank lines between the examples keep them apart in the manual page too.
 constexpr const char* kFooter = R"(Examples:
   pelorin-cli --slots 8 --waveguide WR-90 --freq 10368
+
   pelorin-cli --slots 8 --waveguide WR-187 --freq 5800 --layout --svg array.svg
+
   pelorin-cli --slots 10 --wide 0.9 --narrow 0.4 --freq 10000 --json
+
   pelorin-cli --list-waveguides
 
 Numbers take a full stop for decimals; a comma may only separate thousands (10,000).

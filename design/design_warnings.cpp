@@ -2,10 +2,10 @@
 
 #include "calc/checked.h"
 #include "calc/result_text.h"
+#include "calc/words.h"
 #include "design/modes.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -41,13 +41,7 @@ std::optional<std::string> NegativeInputs(const DesignValues& values, double)
     if (negative.empty()) {
         return std::nullopt;
     }
-    std::string names;
-    for (std::size_t i = 0; i < negative.size(); ++i) {
-        names += i == 0 ? "" : i + 1 == negative.size() ? " and " : ", ";
-        names += negative[i];
-    }
-    names.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(names.front())));
-    return names + (negative.size() == 1 ? " is" : " are") +
+    return Capitalised(ListInWords(negative)) + (negative.size() == 1 ? " is" : " are") +
            " negative: the figures compute, but they are meaningless for a real antenna.";
 }
 
