@@ -54,12 +54,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Preset{"WR-187", "1.872", "0.872"}, Preset{"WR-159", "1.590", "0.795"},
                       Preset{"WR-137", "1.372", "0.622"}, Preset{"WR-112", "1.122", "0.497"},
                       Preset{"WR-90", "0.900", "0.400"}, Preset{"WR-75", "0.750", "0.375"},
-                      Preset{"WR-62", "0.622", "0.311"}),
+                      Preset{"WR-62", "0.622", "0.311"}, Preset{"WR-51", "0.510", "0.255"},
+                      Preset{"WR-42", "0.420", "0.170"}, Preset{"WR-34", "0.340", "0.170"},
+                      Preset{"WR-28", "0.280", "0.140"}, Preset{"WR-22", "0.224", "0.112"},
+                      Preset{"WR-19", "0.188", "0.094"}, Preset{"WR-15", "0.148", "0.074"},
+                      Preset{"WR-12", "0.122", "0.061"}, Preset{"WR-10", "0.100", "0.050"}),
     [](const auto& row) {
         std::string name = row.param.name;
         std::erase(name, '-'); // WR-90 is WR90 to people too
         return name;
     });
+
+// The British and IEC names of a size are the same entry, in any case.
+TEST(Waveguides, wg_and_r_names_are_the_same_guides)
+{
+    const struct {
+        const char* alias;
+        const char* name;
+    } cases[] = {
+        {"WG16", "WR-90"}, {"r100", "WR-90"}, {"WG12", "WR-187"},  {"R48", "WR-187"},
+        {"wg20", "WR-42"}, {"R220", "WR-42"}, {"WG-9A", "WR-340"}, {"R900", "WR-10"},
+    };
+    for (const auto& c : cases) {
+        const auto guide = design::FindWaveguide(c.alias);
+        ASSERT_TRUE(guide.has_value()) << c.alias;
+        EXPECT_EQ(guide->name, c.name) << c.alias;
+        const auto run =
+            RunCli({"--waveguide", c.alias, "--slots", "10", "--freq", "1e6", "--json"});
+        EXPECT_EQ(nlohmann::json::parse(run.out)["inputs"]["waveguide"], c.name) << c.alias;
+    }
+    for (const char* unknown : {"WG", "R", "WG100", "R16", ""}) {
+        EXPECT_FALSE(design::FindWaveguide(unknown).has_value()) << unknown;
+    }
+}
+
+TEST(Waveguides, the_list_in_json_gives_every_name_and_the_cutoff)
+{
+    const auto run = RunCli({"--list-waveguides", "--json"});
+    ASSERT_EQ(run.status, kExitSuccess);
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["schema"], 1);
+    ASSERT_EQ(json["waveguides"].size(), 22u);
+    for (const auto& guide : json["waveguides"]) {
+        // TE10 cuts off where the wide dimension is half a wavelength.
+        const double wideMm = guide["wide_in"].get<double>() * 25.4;
+        EXPECT_NEAR(guide["cutoff_mhz"].get<double>(), 3e5 / (2.0 * wideMm), 1e-6) << guide["name"];
+        EXPECT_GT(guide["outside_wide_in"].get<double>(), guide["wide_in"].get<double>());
+        EXPECT_GT(guide["outside_narrow_in"].get<double>(), guide["narrow_in"].get<double>());
+        EXPECT_EQ(guide["aliases"].size(), 2u);
+    }
+    EXPECT_EQ(json["waveguides"][10]["name"], "WR-90");
+    EXPECT_EQ(json["waveguides"][10]["aliases"], nlohmann::json({"WG16", "R100"}));
+    EXPECT_EQ(json["waveguides"][10]["outside_wide_in"], 1.0);
+}
 
 TEST(Waveguides, an_unknown_name_is_a_usage_error_that_lists_the_known_ones)
 {

@@ -85,6 +85,37 @@ private slots:
         QTest::newRow("decimal comma in the frequency")
             << QStringList{"10", "0.9", "0.4", "10000,5"} << "full stop for decimals"
             << "FreqTextbox" << fromFailure(kXBandTexts.mid(0, 2));
+        // Present but not a number is not "empty"; blank is.
+        QTest::newRow("slot count with a blank inside")
+            << QStringList{"10 000", "0.9", "0.4", "10000"}
+            << "The number of slots is not a number. Type a number such as 10."
+            << "SlotsTextbox" << fromFailure(kXBandTexts.mid(0, 4));
+        QTest::newRow("blank wide dimension")
+            << QStringList{"10", "   ", "0.4", "10000"}
+            << "The internal wide dimension of the waveguide is empty. Type it in inches"
+            << "WideTextbox" << kXBandTexts;
+        // A negative share of power comes from an odd number of negative
+        // inputs: they are named, and the first in tab order gets the focus.
+        QTest::newRow("negative frequency")
+            << QStringList{"10", "0.9", "0.4", "-10000"}
+            << "The operating frequency is negative, so no slot offset can give every slot its "
+               "share of the power."
+            << "FreqTextbox"
+            << fromFailure(
+                   {"45.72mm  1.80in", "6,561.68MHz", "-30.00mm  -1.18in", "39.76mm  1.57in"});
+        QTest::newRow("negative wide dimension")
+            << QStringList{"10", "-0.9", "0.4", "10000"}
+            << "The internal wide dimension of the waveguide is negative"
+            << "WideTextbox"
+            << fromFailure(
+                   {"-45.72mm  -1.80in", "-6,561.68MHz", "30.00mm  1.18in", "39.76mm  1.57in"});
+        QTest::newRow("three negative inputs")
+            << QStringList{"-10", "0.9", "-0.4", "-10000"}
+            << "The number of slots, the internal narrow dimension of the waveguide and the "
+               "operating frequency are negative"
+            << "SlotsTextbox"
+            << fromFailure(
+                   {"45.72mm  1.80in", "6,561.68MHz", "-30.00mm  -1.18in", "39.76mm  1.57in"});
     }
 
     void a_failing_click_explains_and_points_at_the_field_to_change()
