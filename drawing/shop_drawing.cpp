@@ -260,7 +260,16 @@ Drawing SingleSheet(const ShopDrawing& shop)
     Drawing sheet = shop.sheet;
     const double left = 0.0; // under the end plate, as the notes are
     const double top = sheet.frame.minY;
-    const Box bars = AddCheckBars(sheet, {left, top});
+    Box bars = AddCheckBars(sheet, {left, top});
+    const Text instruction{{bars.maxX + 8.0, bars.maxY - kTitleLineMm},
+                           kTitleLineMm,
+                           "Print at 100 % (actual size)",
+                           HAlign::Left,
+                           VAlign::Baseline,
+                           0.0,
+                           true};
+    bars.maxX = instruction.at.x + TextWidthMm(instruction.text, kTitleLineMm, true);
+    sheet.Add(Layer::Paper, instruction);
     const Box table = PlaceTable(sheet, shop.cuttingList, {left, bars.minY - 8.0}, 0,
                                  shop.cuttingList.rows.size());
     sheet.frame.minY = table.minY - kMarginMm;

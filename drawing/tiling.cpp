@@ -73,7 +73,7 @@ void AddOverlap(Drawing& page, const Box& window, char edge, int neighbour)
     const std::string note = fmt::format("page {} overlaps here", neighbour);
     // The marks and the note keep to the ends of the edge: a drawing that
     // fits one page across sits in the middle of the window.
-    constexpr double markFromEnd = 30.0;
+    constexpr double markFromEnd = 45.0;
     constexpr double noteFromEnd = 2.0;
     const bool vertical = edge == 'l' || edge == 'r';
     if (vertical) {

@@ -118,7 +118,8 @@ TEST_P(PrintedTemplate, tells_each_page_its_place_and_how_to_print)
         EXPECT_NE(text.find("2 in (50.8 mm)"), std::string::npos) << text;
     }
     // The last slot's row on the cutting list, to the last digit.
-    const auto& last = InputFor(GetParam().design).slots.back();
+    const ShopDrawingInput input = InputFor(GetParam().design);
+    const SlotMark& last = input.slots.back();
     const std::string table = PageText(pdf, tiles + 1);
     EXPECT_TRUE(std::regex_search(
         table, std::regex(fmt::format(R"(\b{}\s+{}\s+{}\s+right\s+2\.50\s+0\.098)", last.number,
