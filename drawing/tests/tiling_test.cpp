@@ -82,10 +82,10 @@ TEST_P(TilePlans, overlap_neighbours_by_ten_millimetres)
     for (const Tile& tile : plan.tiles) {
         for (const Tile& other : plan.tiles) {
             if (other.row == tile.row && other.column == tile.column + 1) {
-                EXPECT_NEAR(tile.model.maxX - other.model.minX, kTileOverlapMm, 1e-9);
+                EXPECT_NEAR(tile.model.maxX - other.model.minX, 10.0, 1e-9);
             }
             if (other.column == tile.column && other.row == tile.row + 1) {
-                EXPECT_NEAR(other.model.maxY - tile.model.minY, kTileOverlapMm, 1e-9);
+                EXPECT_NEAR(other.model.maxY - tile.model.minY, 10.0, 1e-9);
             }
         }
     }
