@@ -1,0 +1,182 @@
+#include "drawing/cairo_painter.h"
+
+#include "drawing/cairo_text.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace pelorin::drawing::detail {
+namespace {
+
+class Painter {
+public:
+    Painter(cairo_t* cr, const Placement& placement) : cr_(cr), p_(placement) {}
+
+    // Device coordinates of a model point.
+    double X(double x) const { return (x + p_.dx) * p_.unitsPerMm; }
+    double Y(double y) const { return (p_.pageHeightMm - (y + p_.dy)) * p_.unitsPerMm; }
+    double Length(double mm) const { return mm * p_.unitsPerMm; }
+
+    void SetPen(const Pen& pen)
+    {
+        cairo_set_line_width(cr_, Length(pen.widthMm));
+        const auto pattern = DashPattern(pen.style);
+        std::vector<double> dashes;
+        for (const double mm : pattern) {
+            dashes.push_back(Length(mm));
+        }
+        cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), 0.0);
+    }
+
+    void Finish(const Pen& pen)
+    {
+        if (pen.fill == Fill::Solid) {
+            if (pen.widthMm > 0.0) {
+                cairo_fill_preserve(cr_);
+            } else {
+                cairo_fill(cr_);
+                return;
+            }
+        }
+        cairo_stroke(cr_);
+    }
+
+    void operator()(const Line& line, const Pen& pen)
+    {
+        cairo_move_to(cr_, X(line.from.x), Y(line.from.y));
+        cairo_line_to(cr_, X(line.to.x), Y(line.to.y));
+        cairo_stroke(cr_);
+        (void)pen;
+    }
+
+    void operator()(const Polyline& polyline, const Pen& pen)
+    {
+        const auto& v = polyline.vertices;
+        if (v.empty()) {
+            return;
+        }
+        cairo_move_to(cr_, X(v[0].at.x), Y(v[0].at.y));
+        const std::size_t segments = polyline.closed ? v.size() : v.size() - 1;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const Vertex& from = v[i];
+            const Vertex& to = v[(i + 1) % v.size()];
+            if (from.bulge == 0.0) {
+                cairo_line_to(cr_, X(to.at.x), Y(to.at.y));
+                continue;
+            }
+            const Arc arc = ArcOfBulge(from.at, to.at, from.bulge);
+            // y turns down on the device, so a counter-clockwise model arc
+            // runs towards decreasing device angles.
+            const double start = -arc.startRad;
+            double end = -arc.endRad;
+            if (from.bulge > 0.0) {
+                while (end > start) {
+                    end -= 2.0 * std::numbers::pi;
+                }
+                cairo_arc_negative(cr_, X(arc.centre.x), Y(arc.centre.y), Length(arc.radiusMm),
+                                   start, end);
+            } else {
+                while (end < start) {
+                    end += 2.0 * std::numbers::pi;
+                }
+                cairo_arc(cr_, X(arc.centre.x), Y(arc.centre.y), Length(arc.radiusMm), start, end);
+            }
+        }
+        if (polyline.closed) {
+            cairo_close_path(cr_);
+        }
+        Finish(pen);
+    }
+
+    void operator()(const Circle& circle, const Pen& pen)
+    {
+        cairo_new_sub_path(cr_);
+        cairo_arc(cr_, X(circle.centre.x), Y(circle.centre.y), Length(circle.radiusMm), 0.0,
+                  2.0 * std::numbers::pi);
+        cairo_close_path(cr_);
+        Finish(pen);
+    }
+
+    void operator()(const Rectangle& rectangle, const Pen& pen)
+    {
+        const Box& b = rectangle.box;
+        cairo_rectangle(cr_, X(b.minX), Y(b.maxY), Length(b.Width()), Length(b.Height()));
+        Finish(pen);
+    }
+
+    void operator()(const Text& text, const Pen& pen)
+    {
+        (void)pen;
+        cairo_save(cr_);
+        cairo_translate(cr_, X(text.at.x), Y(text.at.y));
+        cairo_rotate(cr_, -text.angleDeg * std::numbers::pi / 180.0);
+        SelectFont(cr_, Length(text.heightMm), text.bold);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, text.text.c_str(), &extents);
+        double x = 0.0;
+        if (text.hAlign == HAlign::Centre) {
+            x = -extents.x_advance / 2.0;
+        } else if (text.hAlign == HAlign::Right) {
+            x = -extents.x_advance;
+        }
+        double y = 0.0;
+        if (text.vAlign == VAlign::Middle) {
+            y = Length(text.heightMm) / 2.0;
+        } else if (text.vAlign == VAlign::Top) {
+            y = Length(text.heightMm);
+        }
+        cairo_move_to(cr_, x, y);
+        cairo_show_text(cr_, text.text.c_str());
+        cairo_new_path(cr_);
+        cairo_restore(cr_);
+    }
+
+private:
+    cairo_t* cr_;
+    Placement p_;
+};
+
+} // namespace
+
+void Paint(cairo_t* cr, const Drawing& drawing, const Placement& placement)
+{
+    Painter painter(cr, placement);
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    // Arcs become curves within a few micrometres, not cairo's default tenth
+    // of a unit, which is a tenth of a millimetre in an SVG.
+    cairo_set_tolerance(cr, 0.002 * placement.unitsPerMm);
+    for (const Shape& shape : drawing.shapes) {
+        painter.SetPen(shape.pen);
+        std::visit([&](const auto& geometry) { painter(geometry, shape.pen); }, shape.geometry);
+    }
+}
+
+void ClipToPageBox(cairo_t* cr, const Box& box, const Placement& placement)
+{
+    const Placement page{0.0, 0.0, placement.pageHeightMm, placement.unitsPerMm};
+    Painter painter(cr, page);
+    cairo_rectangle(cr, painter.X(box.minX), painter.Y(box.maxY), painter.Length(box.Width()),
+                    painter.Length(box.Height()));
+    cairo_clip(cr);
+}
+
+std::expected<void, std::string> SurfaceStatus(cairo_surface_t* surface, const char* format)
+{
+    const cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        return {};
+    }
+    return std::unexpected(std::string("cannot draw the ") + format + ": " +
+                           cairo_status_to_string(status));
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length)
+{
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace pelorin::drawing::detail

@@ -1,0 +1,273 @@
+#include "drawing/dxf.h"
+
+#include <dl_dxf.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace pelorin::drawing {
+namespace {
+
+// dxflib writes through a DL_WriterA, which only knows files. This one
+// collects the text in memory instead, so the caller's file writer decides
+// where and how the bytes land, and writes reals with {fmt}: the C library's
+// printf that dxflib uses would put the locale's decimal comma into them.
+class StringWriter final : public DL_WriterA {
+public:
+    // An empty name opens no file; the base class's stream stays unused.
+    StringWriter() : DL_WriterA("", DL_Codes::AC1015) {}
+
+    void dxfReal(int gc, double value) const override
+    {
+        std::string text = fmt::format("{:.10f}", value);
+        // Trailing zeros only lengthen the file; keep one decimal.
+        while (text.ends_with('0') && !text.ends_with(".0")) {
+            text.pop_back();
+        }
+        if (text == "-0.0") {
+            text = "0.0";
+        }
+        Put(gc, text);
+    }
+    void dxfInt(int gc, int value) const override { Put(gc, fmt::format("{}", value)); }
+    void dxfHex(int gc, int value) const override { Put(gc, fmt::format("{:X}", value)); }
+    void dxfString(int gc, const char* value) const override { Put(gc, value); }
+    void dxfString(int gc, const std::string& value) const override { Put(gc, value); }
+
+    std::string Take() { return std::move(text_); }
+
+private:
+    void Put(int gc, std::string_view value) const
+    {
+        fmt::format_to(std::back_inserter(text_), "{:>3}\n{}\n", gc, value);
+    }
+
+    mutable std::string text_;
+};
+
+// DXF's text justification codes.
+int HorizontalCode(HAlign align)
+{
+    switch (align) {
+    case HAlign::Left:
+        return 0;
+    case HAlign::Centre:
+        return 1;
+    case HAlign::Right:
+        return 2;
+    }
+    return 0;
+}
+
+int VerticalCode(VAlign align)
+{
+    switch (align) {
+    case VAlign::Baseline:
+        return 0;
+    case VAlign::Middle:
+        return 2;
+    case VAlign::Top:
+        return 3;
+    }
+    return 0;
+}
+
+bool Finite(const Geometry& geometry)
+{
+    const auto ok = [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    return std::visit(
+        [&](const auto& g) {
+            using T = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<T, Line>) {
+                return ok(g.from) && ok(g.to);
+            } else if constexpr (std::is_same_v<T, Polyline>) {
+                for (const Vertex& v : g.vertices) {
+                    if (!ok(v.at) || !std::isfinite(v.bulge)) {
+                        return false;
+                    }
+                }
+                return true;
+            } else if constexpr (std::is_same_v<T, Circle>) {
+                return ok(g.centre) && std::isfinite(g.radiusMm);
+            } else if constexpr (std::is_same_v<T, Rectangle>) {
+                return ok({g.box.minX, g.box.minY}) && ok({g.box.maxX, g.box.maxY});
+            } else {
+                return ok(g.at) && std::isfinite(g.heightMm) && std::isfinite(g.angleDeg);
+            }
+        },
+        geometry);
+}
+
+class EntityWriter {
+public:
+    EntityWriter(DL_Dxf& dxf, StringWriter& out) : dxf_(dxf), out_(out) {}
+
+    void Write(const Shape& shape)
+    {
+        const std::string layer(InfoOf(shape.layer).name);
+        attributes_ =
+            DL_Attributes(layer, 256, -1, std::string(LinetypeName(shape.pen.style)), 1.0);
+        std::visit([&](const auto& g) { (*this)(g, shape.pen); }, shape.geometry);
+    }
+
+    void operator()(const Line& line, const Pen&)
+    {
+        dxf_.writeLine(out_, DL_LineData(line.from.x, line.from.y, 0.0, line.to.x, line.to.y, 0.0),
+                       attributes_);
+    }
+
+    void operator()(const Polyline& polyline, const Pen&)
+    {
+        dxf_.writePolyline(out_,
+                           DL_PolylineData(static_cast<int>(polyline.vertices.size()), 0, 0,
+                                           polyline.closed ? 1 : 0),
+                           attributes_);
+        for (const Vertex& v : polyline.vertices) {
+            dxf_.writeVertex(out_, DL_VertexData(v.at.x, v.at.y, 0.0, v.bulge));
+        }
+        dxf_.writePolylineEnd(out_);
+    }
+
+    void operator()(const Circle& circle, const Pen&)
+    {
+        dxf_.writeCircle(out_,
+                         DL_CircleData(circle.centre.x, circle.centre.y, 0.0, circle.radiusMm),
+                         attributes_);
+    }
+
+    void operator()(const Rectangle& rectangle, const Pen& pen)
+    {
+        const Box& b = rectangle.box;
+        if (pen.fill == Fill::Solid) {
+            // A SOLID's corners go in a Z: the third is opposite the second.
+            dxf_.writeSolid(out_,
+                            DL_SolidData(b.minX, b.minY, 0.0, b.maxX, b.minY, 0.0, b.minX, b.maxY,
+                                         0.0, b.maxX, b.maxY, 0.0),
+                            attributes_);
+        }
+        (*this)(BoxOutline(b), pen);
+    }
+
+    void operator()(const Text& text, const Pen&)
+    {
+        dxf_.writeText(out_,
+                       DL_TextData(text.at.x, text.at.y, 0.0, text.at.x, text.at.y, 0.0,
+                                   text.heightMm, 1.0, 0, HorizontalCode(text.hAlign),
+                                   VerticalCode(text.vAlign), text.text, "Standard",
+                                   text.angleDeg * std::numbers::pi / 180.0),
+                       attributes_);
+    }
+
+private:
+    DL_Dxf& dxf_;
+    StringWriter& out_;
+    DL_Attributes attributes_;
+};
+
+void WriteTables(DL_Dxf& dxf, StringWriter& out)
+{
+    out.sectionTables();
+    dxf.writeVPort(out);
+
+    out.tableLinetypes(static_cast<int>(LineStyle::Count) + 2);
+    dxf.writeLinetype(out, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+    dxf.writeLinetype(out, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    for (int i = 0; i < static_cast<int>(LineStyle::Count); ++i) {
+        const auto style = static_cast<LineStyle>(i);
+        const auto pattern = DashPattern(style);
+        // DXF gives gaps as negative lengths.
+        std::vector<double> elements;
+        double length = 0.0;
+        for (std::size_t k = 0; k < pattern.size(); ++k) {
+            elements.push_back(k % 2 == 0 ? pattern[k] : -pattern[k]);
+            length += pattern[k];
+        }
+        dxf.writeLinetype(out, DL_LinetypeData(std::string(LinetypeName(style)), "", 0,
+                                               static_cast<int>(elements.size()), length,
+                                               elements.empty() ? nullptr : elements.data()));
+    }
+    out.tableEnd();
+
+    out.tableLayers(static_cast<int>(Layer::Count) + 1);
+    dxf.writeLayer(out, DL_LayerData("0", 0), DL_Attributes("", 7, 100, "CONTINUOUS", 1.0));
+    for (int i = 0; i < static_cast<int>(Layer::Count); ++i) {
+        const LayerInfo& info = InfoOf(static_cast<Layer>(i));
+        if (info.paperOnly) {
+            continue;
+        }
+        dxf.writeLayer(out, DL_LayerData(std::string(info.name), 0),
+                       DL_Attributes("", info.dxfColour, 25, "CONTINUOUS", 1.0));
+    }
+    out.tableEnd();
+
+    out.tableStyle(1);
+    dxf.writeStyle(out, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
+    out.tableEnd();
+    dxf.writeView(out);
+    dxf.writeUcs(out);
+    out.tableAppid(1);
+    dxf.writeAppid(out, "ACAD");
+    out.tableEnd();
+    dxf.writeDimStyle(out, 2.5, 1.25, 0.625, 0.625, 2.5);
+    dxf.writeBlockRecord(out);
+    out.tableEnd();
+    out.sectionEnd();
+}
+
+} // namespace
+
+std::expected<std::string, std::string> RenderDxf(const Drawing& drawing)
+{
+    for (const Shape& shape : drawing.shapes) {
+        if (!Finite(shape.geometry)) {
+            return std::unexpected(std::string("cannot write the DXF: a shape on ") +
+                                   std::string(InfoOf(shape.layer).name) +
+                                   " has a position that is not a number");
+        }
+    }
+    DL_Dxf dxf;
+    StringWriter out;
+    dxf.writeHeader(out);
+    out.dxfString(9, "$INSUNITS");
+    out.dxfInt(70, 4); // millimetres
+    out.dxfString(9, "$MEASUREMENT");
+    out.dxfInt(70, 1); // metric
+    out.dxfString(9, "$EXTMIN");
+    out.dxfReal(10, drawing.frame.minX);
+    out.dxfReal(20, drawing.frame.minY);
+    out.dxfReal(30, 0.0);
+    out.dxfString(9, "$EXTMAX");
+    out.dxfReal(10, drawing.frame.maxX);
+    out.dxfReal(20, drawing.frame.maxY);
+    out.dxfReal(30, 0.0);
+    out.sectionEnd();
+
+    WriteTables(dxf, out);
+
+    out.sectionBlocks();
+    dxf.writeBlock(out, DL_BlockData("*Model_Space", 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(out, "*Model_Space");
+    dxf.writeBlock(out, DL_BlockData("*Paper_Space", 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(out, "*Paper_Space");
+    dxf.writeBlock(out, DL_BlockData("*Paper_Space0", 0, 0.0, 0.0, 0.0));
+    dxf.writeEndBlock(out, "*Paper_Space0");
+    out.sectionEnd();
+
+    out.sectionEntities();
+    EntityWriter entities(dxf, out);
+    for (const Shape& shape : drawing.shapes) {
+        if (!InfoOf(shape.layer).paperOnly) {
+            entities.Write(shape);
+        }
+    }
+    out.sectionEnd();
+
+    dxf.writeObjects(out);
+    dxf.writeObjectsEnd(out);
+    out.dxfEOF();
+    return out.Take();
+}
+
+} // namespace pelorin::drawing

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "drawing/drawing.h"
+
+#include <expected>
+#include <string>
+
+namespace pelorin::drawing {
+
+// The drawing in model coordinates at true size for a CAM program: units
+// millimetres ($INSUNITS 4), one DXF layer per Layer, polylines with their
+// bulges as LWPOLYLINE. Paper-only layers are left out.
+std::expected<std::string, std::string> RenderDxf(const Drawing& drawing);
+
+} // namespace pelorin::drawing

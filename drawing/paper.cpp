@@ -1,0 +1,77 @@
+#include "drawing/paper.h"
+
+#include "drawing/figures.h"
+
+#include <paper.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+
+namespace pelorin::drawing {
+namespace {
+
+struct KnownPaper {
+    std::string_view name;
+    double widthMm;
+    double heightMm;
+};
+
+constexpr std::array<KnownPaper, 4> kPapers{{
+    {"a4", 210.0, 297.0},
+    {"letter", 8.5 * kMmPerInch, 11.0 * kMmPerInch},
+    {"a3", 297.0, 420.0},
+    {"tabloid", 11.0 * kMmPerInch, 17.0 * kMmPerInch},
+}};
+
+constexpr double kMmPerPoint = kMmPerInch / 72.0;
+
+std::string Lowered(std::string_view text)
+{
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+PaperSize A4()
+{
+    return PaperSize{"a4", 210.0, 297.0};
+}
+
+} // namespace
+
+std::expected<PaperSize, std::string> ParsePaper(std::string_view name)
+{
+    const std::string lowered = Lowered(name);
+    for (const KnownPaper& paper : kPapers) {
+        if (paper.name == lowered) {
+            return PaperSize{std::string(paper.name), paper.widthMm, paper.heightMm};
+        }
+    }
+    return std::unexpected("unknown paper size \"" + std::string(name) +
+                           "\": choose a4, letter, a3 or tabloid");
+}
+
+PaperSize SystemPaper()
+{
+    paperinit();
+    // systempapername() hands over a string it allocated, or none when no
+    // paper size is configured.
+    const std::unique_ptr<char, decltype(&std::free)> name(systempapername(), &std::free);
+    PaperSize size = A4();
+    if (name != nullptr) {
+        if (auto known = ParsePaper(name.get())) {
+            size = *known;
+        } else if (const struct paper* info = paperinfo(name.get()); info != nullptr) {
+            size = PaperSize{Lowered(papername(info)), paperpswidth(info) * kMmPerPoint,
+                             paperpsheight(info) * kMmPerPoint};
+        }
+    }
+    paperdone();
+    return size;
+}
+
+} // namespace pelorin::drawing

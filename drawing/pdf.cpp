@@ -1,0 +1,103 @@
+#include "drawing/pdf.h"
+
+#include "drawing/cairo_painter.h"
+
+#include <cairo-pdf.h>
+
+#include <stdexcept>
+
+namespace pelorin::drawing {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+} // namespace
+
+struct PdfDocument::State {
+    std::string bytes;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    int pages = 0;
+    bool finished = false;
+
+    // Starts a page of the given size; cairo takes the size of the page
+    // about to be drawn.
+    void BeginPage(double widthMm, double heightMm)
+    {
+        if (finished) {
+            throw std::logic_error("a finished PDF takes no more pages");
+        }
+        cairo_pdf_surface_set_size(surface, widthMm * kPointsPerMm, heightMm * kPointsPerMm);
+        cairo_save(cr);
+    }
+
+    void EndPage()
+    {
+        cairo_restore(cr);
+        cairo_show_page(cr);
+        ++pages;
+    }
+};
+
+PdfDocument::PdfDocument() : state_(std::make_unique<State>())
+{
+    state_->surface =
+        cairo_pdf_surface_create_for_stream(&detail::AppendToString, &state_->bytes, 595.0, 842.0);
+    cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_CREATOR, "Pelorin");
+    state_->cr = cairo_create(state_->surface);
+}
+
+PdfDocument::~PdfDocument()
+{
+    cairo_destroy(state_->cr);
+    cairo_surface_destroy(state_->surface);
+}
+
+void PdfDocument::AddPage(const Drawing& page)
+{
+    const Box& frame = page.frame;
+    state_->BeginPage(frame.Width(), frame.Height());
+    detail::Paint(state_->cr, page,
+                  detail::Placement{-frame.minX, -frame.minY, frame.Height(), kPointsPerMm});
+    state_->EndPage();
+}
+
+TilePlan PdfDocument::AddTiled(const Drawing& drawing, const PaperSize& paper)
+{
+    TilePlan plan = PlanTiles(drawing.frame, paper);
+    const Box& window = plan.window;
+    for (std::size_t i = 0; i < plan.tiles.size(); ++i) {
+        const Box& model = plan.tiles[i].model;
+        state_->BeginPage(plan.pageWidthMm, plan.pageHeightMm);
+        const detail::Placement tile{window.minX - model.minX, window.minY - model.minY,
+                                     plan.pageHeightMm, kPointsPerMm};
+        cairo_save(state_->cr);
+        detail::ClipToPageBox(state_->cr, window, tile);
+        detail::Paint(state_->cr, drawing, tile);
+        cairo_restore(state_->cr);
+        detail::Paint(state_->cr, TileOverlay(plan, i),
+                      detail::Placement{0.0, 0.0, plan.pageHeightMm, kPointsPerMm});
+        state_->EndPage();
+    }
+    return plan;
+}
+
+int PdfDocument::PageCount() const
+{
+    return state_->pages;
+}
+
+std::expected<std::string, std::string> PdfDocument::Finish()
+{
+    if (state_->pages == 0) {
+        return std::unexpected("cannot write a PDF without pages");
+    }
+    state_->finished = true;
+    cairo_surface_finish(state_->surface);
+    if (auto status = detail::SurfaceStatus(state_->surface, "PDF"); !status) {
+        return std::unexpected(status.error());
+    }
+    return std::move(state_->bytes);
+}
+
+} // namespace pelorin::drawing

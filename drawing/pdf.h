@@ -1,0 +1,41 @@
+#pragma once
+
+#include "drawing/drawing.h"
+#include "drawing/paper.h"
+#include "drawing/tiling.h"
+
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace pelorin::drawing {
+
+// A PDF built page by page: plain pages (a plot, a table, a text) drawn as
+// they are, and true-scale drawings tiled over sheets of paper, in the order
+// they are added.
+class PdfDocument {
+public:
+    PdfDocument();
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // One page the size of the drawing's frame; the frame's bottom left
+    // corner is the page's.
+    void AddPage(const Drawing& page);
+
+    // The drawing at true scale over as many pages of `paper` as it needs;
+    // returns the plan it followed.
+    TilePlan AddTiled(const Drawing& drawing, const PaperSize& paper);
+
+    int PageCount() const;
+
+    // The file's bytes; the document takes no more pages afterwards.
+    std::expected<std::string, std::string> Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace pelorin::drawing

@@ -1,0 +1,306 @@
+#include "drawing/shop_drawing.h"
+
+#include "drawing/dxf.h"
+#include "drawing/figures.h"
+#include "drawing/svg.h"
+#include "drawing/tiling.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelorin::drawing {
+namespace {
+
+constexpr double kMarginMm = 12.0;
+constexpr double kTitleMm = 4.0;
+constexpr double kTitleLineMm = 2.8;
+constexpr double kNoteMm = 2.5;
+constexpr double kSlotLabelMm = 2.2;
+constexpr double kCrossBeyondMm = 1.5; // how far a centre cross reaches past the slot
+
+const Pen kOutlinePen{LineStyle::Solid, Fill::None, 0.35};
+const Pen kInsidePen{LineStyle::Dashed, Fill::None, 0.25};
+const Pen kCentrePen{LineStyle::Centre, Fill::None, 0.18};
+const Pen kSlotPen{LineStyle::Solid, Fill::None, 0.25};
+const Pen kMarkPen{LineStyle::Solid, Fill::None, 0.13};
+const Pen kEndPlatePen{LineStyle::Solid, Fill::None, 0.5};
+
+bool Positive(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
+
+std::expected<void, std::string> Check(const ShopDrawingInput& in)
+{
+    if (!Positive(in.slotLengthMm) || !Positive(in.slotWidthMm)) {
+        return std::unexpected("cannot draw the template: the slot's length and width must be "
+                               "positive numbers");
+    }
+    if (in.ends == SlotEnds::Round && in.slotWidthMm > in.slotLengthMm) {
+        return std::unexpected("cannot draw round slot ends: the slot is wider than it is long");
+    }
+    if (!Positive(in.insideWidthMm)) {
+        return std::unexpected(
+            "cannot draw the template: the inside width must be a positive number");
+    }
+    if (in.outsideWidthMm &&
+        (!std::isfinite(*in.outsideWidthMm) || *in.outsideWidthMm <= in.insideWidthMm)) {
+        return std::unexpected("cannot draw the template: the outside width must be larger "
+                               "than the inside width");
+    }
+    if (in.slots.empty()) {
+        return std::unexpected("cannot draw the template: there are no slots");
+    }
+    for (const SlotMark& slot : in.slots) {
+        if (!Positive(slot.centreMm) || !std::isfinite(slot.offsetMm) || slot.offsetMm < 0.0) {
+            return std::unexpected(fmt::format(
+                "cannot draw slot {}: its distance and offset must be numbers, the distance "
+                "positive and the offset not negative",
+                slot.number));
+        }
+        if (slot.offsetMm + in.slotWidthMm / 2.0 > in.insideWidthMm / 2.0) {
+            return std::unexpected(
+                fmt::format("cannot draw slot {}: it reaches past the inside wall", slot.number));
+        }
+    }
+    return {};
+}
+
+double SignedOffset(const SlotMark& slot)
+{
+    return slot.side == SlotSide::Left ? slot.offsetMm : -slot.offsetMm;
+}
+
+std::string EndsName(SlotEnds ends)
+{
+    return ends == SlotEnds::Round ? "round ends" : "square ends";
+}
+
+// Keeps track of how far texts and lines reach, to size the sheet.
+struct Extent {
+    Box box{0.0, 0.0, 0.0, 0.0};
+    void Include(double x, double y)
+    {
+        box.minX = std::min(box.minX, x);
+        box.maxX = std::max(box.maxX, x);
+        box.minY = std::min(box.minY, y);
+        box.maxY = std::max(box.maxY, y);
+    }
+    void IncludeText(const Text& text)
+    {
+        const double width = TextWidthMm(text.text, text.heightMm, text.bold);
+        const double left = text.hAlign == HAlign::Left     ? text.at.x
+                            : text.hAlign == HAlign::Centre ? text.at.x - width / 2.0
+                                                            : text.at.x - width;
+        const double bottom = text.vAlign == VAlign::Baseline ? text.at.y - 0.3 * text.heightMm
+                              : text.vAlign == VAlign::Middle ? text.at.y - text.heightMm / 2.0
+                                                              : text.at.y - text.heightMm;
+        Include(left, bottom);
+        Include(left + width, bottom + 1.3 * text.heightMm);
+    }
+};
+
+void AddText(Drawing& d, Extent& extent, Layer layer, Text text)
+{
+    extent.IncludeText(text);
+    d.Add(layer, std::move(text));
+}
+
+} // namespace
+
+std::string_view SideName(SlotSide side)
+{
+    return side == SlotSide::Left ? "left" : "right";
+}
+
+Polyline SlotOutline(Point c, double length, double width, SlotEnds ends)
+{
+    const double halfW = width / 2.0;
+    if (ends == SlotEnds::Square) {
+        return BoxOutline(Box{c.x - length / 2.0, c.y - halfW, c.x + length / 2.0, c.y + halfW});
+    }
+    // Straight sides between the centres of the end semicircles; a bulge of
+    // 1 is a half turn counter-clockwise.
+    const double straight = (length - width) / 2.0;
+    return Polyline{{{{c.x - straight, c.y - halfW}, 0.0},
+                     {{c.x + straight, c.y - halfW}, 1.0},
+                     {{c.x + straight, c.y + halfW}, 0.0},
+                     {{c.x - straight, c.y + halfW}, 1.0}},
+                    true};
+}
+
+Table CuttingListTable(const ShopDrawingInput& in)
+{
+    Table table;
+    table.heading = {
+        "Cutting list",
+        fmt::format("slot length {} mm ({} in), width {} mm ({} in), {}", FormatMm(in.slotLengthMm),
+                    FormatIn(in.slotLengthMm), FormatMm(in.slotWidthMm), FormatIn(in.slotWidthMm),
+                    EndsName(in.ends)),
+        "centre: from the end plate's inside face; offset: from the centreline;",
+        "left and right: of the centreline, seen from the end plate",
+    };
+    table.columns = {{"slot", HAlign::Right},      {"centre mm", HAlign::Right},
+                     {"centre in", HAlign::Right}, {"side", HAlign::Left},
+                     {"offset mm", HAlign::Right}, {"offset in", HAlign::Right}};
+    for (const SlotMark& slot : in.slots) {
+        table.rows.push_back({fmt::format("{}", slot.number), FormatMm(slot.centreMm),
+                              FormatIn(slot.centreMm), std::string(SideName(slot.side)),
+                              FormatMm(slot.offsetMm), FormatIn(slot.offsetMm)});
+    }
+    return table;
+}
+
+std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput& in)
+{
+    if (auto ok = Check(in); !ok) {
+        return std::unexpected(ok.error());
+    }
+    ShopDrawing shop;
+    Drawing& d = shop.sheet;
+    Extent extent;
+
+    double first = in.slots.front().centreMm;
+    double last = first;
+    for (const SlotMark& slot : in.slots) {
+        first = std::min(first, slot.centreMm);
+        last = std::max(last, slot.centreMm);
+    }
+    // As far past the last slot as the first is from the end plate.
+    const double end = last + std::max(in.slotLengthMm, first);
+    const double inside = in.insideWidthMm / 2.0;
+    const double edge = in.outsideWidthMm ? *in.outsideWidthMm / 2.0 : inside;
+    extent.Include(0.0, -edge);
+    extent.Include(end, edge);
+
+    if (in.outsideWidthMm) {
+        for (const double y : {edge, -edge}) {
+            d.Add(Layer::Outline, Line{{0.0, y}, {end, y}}, kOutlinePen);
+        }
+    }
+    for (const double y : {inside, -inside}) {
+        d.Add(Layer::Inside, Line{{0.0, y}, {end, y}}, kInsidePen);
+    }
+    d.Add(Layer::Centreline, Line{{-5.0, 0.0}, {end + 5.0, 0.0}}, kCentrePen);
+    extent.Include(-5.0, 0.0);
+    extent.Include(end + 5.0, 0.0);
+
+    // The end plate's inside face, reaching up to the note that says so.
+    const double plateTop = edge + 6.0;
+    d.Add(Layer::Marks, Line{{0.0, -edge}, {0.0, plateTop}}, kEndPlatePen);
+    AddText(d, extent, Layer::Text,
+            Text{{1.5, plateTop - kNoteMm},
+                 kNoteMm,
+                 "end plate, inside face (x = 0): every distance is measured from this line"});
+
+    for (const SlotMark& slot : in.slots) {
+        const Point c{slot.centreMm, SignedOffset(slot)};
+        d.Add(Layer::Slots, SlotOutline(c, in.slotLengthMm, in.slotWidthMm, in.ends), kSlotPen);
+        const double armX = in.slotLengthMm / 2.0 + kCrossBeyondMm;
+        const double armY = in.slotWidthMm / 2.0 + kCrossBeyondMm;
+        d.Add(Layer::Marks, Line{{c.x - armX, c.y}, {c.x + armX, c.y}}, kMarkPen);
+        d.Add(Layer::Marks, Line{{c.x, c.y - armY}, {c.x, c.y + armY}}, kMarkPen);
+        // The label goes on the side away from the centreline, clear of the cross.
+        const bool up = slot.side == SlotSide::Left;
+        const double gap = in.slotWidthMm / 2.0 + kCrossBeyondMm + 0.6;
+        AddText(d, extent, Layer::Text,
+                Text{{c.x, up ? c.y + gap : c.y - gap},
+                     kSlotLabelMm,
+                     fmt::format("{} {}", slot.number, SideName(slot.side)),
+                     HAlign::Centre,
+                     up ? VAlign::Baseline : VAlign::Top});
+    }
+
+    // Notes below the guide say what each line is.
+    std::vector<std::string> notes;
+    if (in.outsideWidthMm) {
+        notes.push_back(fmt::format("solid edges: outside of the broad wall, {} mm ({} in) "
+                                    "apart; lay them on the tube's edges",
+                                    FormatMm(*in.outsideWidthMm), FormatIn(*in.outsideWidthMm)));
+        notes.push_back(fmt::format("dashed: inside walls, {} mm ({} in) apart; wall {} mm",
+                                    FormatMm(in.insideWidthMm), FormatIn(in.insideWidthMm),
+                                    FormatMm((*in.outsideWidthMm - in.insideWidthMm) / 2.0)));
+    } else {
+        notes.push_back(fmt::format("dashed: inside walls, {} mm ({} in) apart",
+                                    FormatMm(in.insideWidthMm), FormatIn(in.insideWidthMm)));
+        notes.push_back("inside width: the outside edge depends on the wall; give --wall");
+    }
+    notes.push_back("dash-dot: centreline. Crosses mark slot centres; slots are numbered from "
+                    "the end plate");
+    double y = -edge - 3.0 - kSlotLabelMm;
+    for (const std::string& note : notes) {
+        y -= kNoteMm;
+        AddText(d, extent, Layer::Text, Text{{0.0, y}, kNoteMm, note});
+        y -= kNoteMm * 1.2;
+    }
+
+    // The title above the note on the end plate, its last line lowest.
+    std::vector<std::string> title = in.titleLines;
+    title.push_back("Seen from outside the broad wall, at true scale.");
+    double top = plateTop + 4.0;
+    for (std::size_t i = title.size(); i-- > 0;) {
+        const bool first_line = i == 0;
+        const double height = first_line ? kTitleMm : kTitleLineMm;
+        AddText(
+            d, extent, Layer::Text,
+            Text{{0.0, top}, height, title[i], HAlign::Left, VAlign::Baseline, 0.0, first_line});
+        top += height * 1.8;
+    }
+
+    d.frame = Box{extent.box.minX - kMarginMm, extent.box.minY - kMarginMm,
+                  extent.box.maxX + kMarginMm, extent.box.maxY + kMarginMm};
+    shop.cuttingList = CuttingListTable(in);
+    return shop;
+}
+
+Drawing SingleSheet(const ShopDrawing& shop)
+{
+    Drawing sheet = shop.sheet;
+    const double left = 0.0; // under the end plate, as the notes are
+    const double top = sheet.frame.minY;
+    Box bars = AddCheckBars(sheet, {left, top});
+    const Text instruction{{bars.maxX + 8.0, bars.maxY - kTitleLineMm},
+                           kTitleLineMm,
+                           "Print at 100 % (actual size)",
+                           HAlign::Left,
+                           VAlign::Baseline,
+                           0.0,
+                           true};
+    bars.maxX = instruction.at.x + TextWidthMm(instruction.text, kTitleLineMm, true);
+    sheet.Add(Layer::Paper, instruction);
+    const Box table = PlaceTable(sheet, shop.cuttingList, {left, bars.minY - 8.0}, 0,
+                                 shop.cuttingList.rows.size());
+    sheet.frame.minY = table.minY - kMarginMm;
+    sheet.frame.maxX = std::max({sheet.frame.maxX, table.maxX + kMarginMm, bars.maxX + kMarginMm});
+    return sheet;
+}
+
+void AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop, const PaperSize& paper)
+{
+    pdf.AddTiled(shop.sheet, paper);
+    for (const Drawing& page : TablePages(shop.cuttingList, paper)) {
+        pdf.AddPage(page);
+    }
+}
+
+std::expected<std::string, std::string> ShopDrawingPdf(const ShopDrawing& shop,
+                                                       const PaperSize& paper)
+{
+    PdfDocument pdf;
+    AppendShopDrawing(pdf, shop, paper);
+    return pdf.Finish();
+}
+
+std::expected<std::string, std::string> ShopDrawingSvg(const ShopDrawing& shop)
+{
+    return RenderSvg(SingleSheet(shop));
+}
+
+std::expected<std::string, std::string> ShopDrawingDxf(const ShopDrawing& shop)
+{
+    return RenderDxf(shop.sheet);
+}
+
+} // namespace pelorin::drawing

@@ -1,0 +1,72 @@
+#pragma once
+
+// The shop drawing of a slotted broad wall, seen from outside the wall:
+// outside edges to line up with the tube, inside walls, centreline, the end
+// plate every distance is measured from, and each slot with its number,
+// centre cross and side. Built once as a Drawing; every format renders that.
+
+#include "drawing/drawing.h"
+#include "drawing/paper.h"
+#include "drawing/pdf.h"
+#include "drawing/table.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::drawing {
+
+enum class SlotEnds { Square, Round };
+
+enum class SlotSide { Left, Right }; // of the centreline, seen from the end plate
+
+struct SlotMark {
+    int number;      // counted from the end plate
+    double centreMm; // end plate's inside face to the slot's centre
+    SlotSide side;   // Left is +y
+    double offsetMm; // centreline to the slot's centre, not negative
+};
+
+struct ShopDrawingInput {
+    double slotLengthMm = 0.0;
+    double slotWidthMm = 0.0;
+    SlotEnds ends = SlotEnds::Square;
+    std::vector<SlotMark> slots;
+    double insideWidthMm = 0.0;           // broad wall between the inside walls
+    std::optional<double> outsideWidthMm; // absent when the wall is not known
+    std::vector<std::string> titleLines;  // design inputs, version, date
+};
+
+struct ShopDrawing {
+    Drawing sheet; // true scale, model coordinates
+    Table cuttingList;
+};
+
+// The sheet and the cutting list, or why the input cannot be drawn.
+std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput& input);
+
+// "left" or "right", as the cutting list names sides.
+std::string_view SideName(SlotSide side);
+
+// One closed polyline around the slot: a rectangle for square ends, for
+// round ends the same overall length with semicircles of the slot's width.
+Polyline SlotOutline(Point centre, double lengthMm, double widthMm, SlotEnds ends);
+
+// The cutting list as table rows: number, centre in mm and in, side, offset
+// in mm and in, the figures as FormatMm and FormatIn write them.
+Table CuttingListTable(const ShopDrawingInput& input);
+
+// The sheet for a one-sheet file: the drawing with check bars and the
+// cutting list below it.
+Drawing SingleSheet(const ShopDrawing& shop);
+
+// The drawing tiled at true scale on `paper`, then the cutting list's pages.
+void AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop, const PaperSize& paper);
+
+std::expected<std::string, std::string> ShopDrawingPdf(const ShopDrawing& shop,
+                                                       const PaperSize& paper);
+std::expected<std::string, std::string> ShopDrawingSvg(const ShopDrawing& shop);
+std::expected<std::string, std::string> ShopDrawingDxf(const ShopDrawing& shop);
+
+} // namespace pelorin::drawing

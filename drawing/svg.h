@@ -1,0 +1,14 @@
+#pragma once
+
+#include "drawing/drawing.h"
+
+#include <expected>
+#include <string>
+
+namespace pelorin::drawing {
+
+// One sheet the size of the drawing's frame at true size: width and height
+// in millimetres, one user unit to the millimetre.
+std::expected<std::string, std::string> RenderSvg(const Drawing& drawing);
+
+} // namespace pelorin::drawing

@@ -1,0 +1,98 @@
+#include "drawing/dxf.h"
+
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+
+namespace pelorin::drawing {
+namespace {
+
+using testing::InputFor;
+using testing::MadeUpDesign;
+using testing::Quoted;
+using testing::RunCommand;
+
+// What the cutting list says, written for the checking script: where each
+// slot's centre is (left of the centreline is +y), how large it is.
+std::string Expected(const ShopDrawingInput& input)
+{
+    std::string slots;
+    std::string texts;
+    for (const SlotMark& slot : input.slots) {
+        const double y = slot.side == SlotSide::Left ? slot.offsetMm : -slot.offsetMm;
+        slots += fmt::format(R"({}{{"x": {}, "y": {}, "length": {}, "width": {}, "ends": "{}"}})",
+                             slots.empty() ? "" : ", ", slot.centreMm, y, input.slotLengthMm,
+                             input.slotWidthMm, input.ends == SlotEnds::Round ? "round" : "square");
+        texts += fmt::format(R"({}"{} {}")", texts.empty() ? "" : ", ", slot.number,
+                             SideName(slot.side));
+    }
+    if (!input.outsideWidthMm) {
+        texts += R"(, "inside width: the outside edge depends on the wall; give --wall")";
+    }
+    return fmt::format(
+        R"({{"slots": [{}], "inside_half": {}, "outside_half": {}, "texts": [{}]}})", slots,
+        input.insideWidthMm / 2.0,
+        input.outsideWidthMm ? fmt::format("{}", *input.outsideWidthMm / 2.0) : "null", texts);
+}
+
+struct DxfCase {
+    const char* name;
+    MadeUpDesign design;
+    friend void PrintTo(const DxfCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class CamFile : public testing::ScratchFolder, public ::testing::WithParamInterface<DxfCase> {};
+
+TEST_P(CamFile, holds_every_slot_where_the_cutting_list_says_and_nothing_else_on_slots)
+{
+    const ShopDrawingInput input = InputFor(GetParam().design);
+    const auto shop = BuildShopDrawing(input);
+    ASSERT_TRUE(shop) << shop.error();
+    const auto bytes = ShopDrawingDxf(*shop);
+    ASSERT_TRUE(bytes) << bytes.error();
+    const std::string dxf = Save("template.dxf", *bytes);
+    const std::string expected = Save("expected.json", Expected(input));
+    const auto run = RunCommand(fmt::format("{} {}/check_dxf.py {} {}", DEBIAN_PYTHON, TEST_SCRIPTS,
+                                            Quoted(dxf), Quoted(expected)));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(fmt::format("{} slots checked, 0 problems", input.slots.size())),
+              std::string::npos)
+        << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CamFile,
+    ::testing::Values(DxfCase{"square_ends", {10, 19.88, SlotEnds::Square, true}},
+                      DxfCase{"round_ends", {10, 19.88, SlotEnds::Round, true}},
+                      DxfCase{"round_ends_without_the_wall", {6, 19.88, SlotEnds::Round, false}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Coordinates are written with {fmt}, so a decimal comma cannot reach them,
+// and a shape that is not a number is refused rather than written.
+TEST(DxfNumbers, are_refused_when_not_finite)
+{
+    Drawing drawing;
+    drawing.Add(Layer::Slots, Line{{0.0, 0.0}, {std::nan(""), 1.0}});
+    const auto bytes = RenderDxf(drawing);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(),
+              "cannot write the DXF: a shape on SLOTS has a position that is not a number");
+}
+
+TEST(DxfNumbers, keep_the_micrometres)
+{
+    Drawing drawing;
+    drawing.Add(Layer::Marks, Line{{9.9412345, -2.5}, {0.0, 0.0}});
+    const auto bytes = RenderDxf(drawing);
+    ASSERT_TRUE(bytes);
+    EXPECT_NE(bytes->find("\n 10\n9.9412345\n"), std::string::npos);
+    EXPECT_NE(bytes->find("\n 20\n-2.5\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace pelorin::drawing

@@ -1,0 +1,165 @@
+#include "drawing/shop_drawing.h"
+
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace pelorin::drawing {
+namespace {
+
+using testing::InputFor;
+using testing::MadeUpDesign;
+using testing::ShopFor;
+
+struct InputCase {
+    const char* name;
+    void (*spoil)(ShopDrawingInput&);
+    const char* error;
+    friend void PrintTo(const InputCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RefusedInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(RefusedInput, says_why_in_words)
+{
+    ShopDrawingInput input = InputFor(MadeUpDesign{});
+    GetParam().spoil(input);
+    const auto shop = BuildShopDrawing(input);
+    ASSERT_FALSE(shop);
+    EXPECT_EQ(shop.error(), GetParam().error);
+}
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedInput,
+    ::testing::Values(
+        InputCase{"no_slots", [](ShopDrawingInput& in) { in.slots.clear(); },
+                  "cannot draw the template: there are no slots"},
+        InputCase{"zero_length", [](ShopDrawingInput& in) { in.slotLengthMm = 0.0; },
+                  "cannot draw the template: the slot's length and width must be positive "
+                  "numbers"},
+        InputCase{"width_not_a_number", [](ShopDrawingInput& in) { in.slotWidthMm = kNan; },
+                  "cannot draw the template: the slot's length and width must be positive "
+                  "numbers"},
+        InputCase{"round_ends_wider_than_long",
+                  [](ShopDrawingInput& in) {
+                      in.ends = SlotEnds::Round;
+                      in.slotWidthMm = in.slotLengthMm + 0.1;
+                  },
+                  "cannot draw round slot ends: the slot is wider than it is long"},
+        InputCase{"outside_not_wider_than_inside",
+                  [](ShopDrawingInput& in) { in.outsideWidthMm = in.insideWidthMm; },
+                  "cannot draw the template: the outside width must be larger than the inside "
+                  "width"},
+        InputCase{"slot_past_the_wall", [](ShopDrawingInput& in) { in.slots[3].offsetMm = 10.5; },
+                  "cannot draw slot 4: it reaches past the inside wall"},
+        InputCase{"negative_offset", [](ShopDrawingInput& in) { in.slots[1].offsetMm = -1.0; },
+                  "cannot draw slot 2: its distance and offset must be numbers, the distance "
+                  "positive and the offset not negative"},
+        InputCase{"centre_not_a_number", [](ShopDrawingInput& in) { in.slots[0].centreMm = kNan; },
+                  "cannot draw slot 1: its distance and offset must be numbers, the distance "
+                  "positive and the offset not negative"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Where a text lies, from its anchor and measured width (unrotated texts).
+Box TextBox(const Text& text)
+{
+    const double width = TextWidthMm(text.text, text.heightMm, text.bold);
+    const double left = text.hAlign == HAlign::Left     ? text.at.x
+                        : text.hAlign == HAlign::Centre ? text.at.x - width / 2.0
+                                                        : text.at.x - width;
+    const double base = text.vAlign == VAlign::Baseline ? text.at.y
+                        : text.vAlign == VAlign::Middle ? text.at.y - text.heightMm / 2.0
+                                                        : text.at.y - text.heightMm;
+    // Descenders reach about a third of the capital height below the baseline.
+    return Box{left, base - 0.3 * text.heightMm, left + width, base + text.heightMm};
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+// Texts that run into each other or off the sheet are what a person
+// printing the template would see first.
+void ExpectTextsApartAndOnTheSheet(const Drawing& drawing)
+{
+    std::vector<std::pair<std::string, Box>> boxes;
+    for (const Shape& shape : drawing.shapes) {
+        if (const auto* text = std::get_if<Text>(&shape.geometry); text && text->angleDeg == 0.0) {
+            boxes.emplace_back(text->text, TextBox(*text));
+        }
+    }
+    ASSERT_FALSE(boxes.empty());
+    const Box& f = drawing.frame;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i].second;
+        EXPECT_TRUE(b.minX >= f.minX && b.maxX <= f.maxX && b.minY >= f.minY && b.maxY <= f.maxY)
+            << '"' << boxes[i].first << "\" is off the sheet";
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            EXPECT_FALSE(Overlap(b, boxes[j].second))
+                << '"' << boxes[i].first << "\" runs into \"" << boxes[j].first << '"';
+        }
+    }
+}
+
+class ShopLayout : public ::testing::TestWithParam<MadeUpDesign> {};
+
+TEST_P(ShopLayout, keeps_texts_apart_and_on_the_sheet)
+{
+    const ShopDrawing shop = ShopFor(GetParam());
+    ExpectTextsApartAndOnTheSheet(shop.sheet);
+    ExpectTextsApartAndOnTheSheet(SingleSheet(shop));
+    for (const Drawing& page : TablePages(shop.cuttingList, *ParsePaper("letter"))) {
+        ExpectTextsApartAndOnTheSheet(page);
+    }
+}
+
+// A sparse and a crowded guide, with and without the wall known.
+INSTANTIATE_TEST_SUITE_P(Designs, ShopLayout,
+                         ::testing::Values(MadeUpDesign{3, 35.0, SlotEnds::Square, true},
+                                           MadeUpDesign{30, 19.88, SlotEnds::Round, true},
+                                           MadeUpDesign{100, 10.0, SlotEnds::Square, false}));
+
+TEST(CuttingList, gives_millimetres_to_a_hundredth_and_inches_to_a_thousandth)
+{
+    const ShopDrawing shop = ShopFor(MadeUpDesign{});
+    ASSERT_EQ(shop.cuttingList.rows.size(), 10U);
+    // 9.94 + 19.88 mm = 29.82 mm = 1.17402 in.
+    EXPECT_EQ(shop.cuttingList.rows[1],
+              (std::vector<std::string>{"2", "29.82", "1.174", "right", "2.50", "0.098"}));
+    EXPECT_EQ(shop.cuttingList.heading[1],
+              "slot length 14.47 mm (0.570 in), width 1.99 mm (0.078 in), square ends");
+}
+
+TEST(CuttingList, spreads_over_pages_and_keeps_every_row)
+{
+    const ShopDrawing shop = ShopFor(MadeUpDesign{100, 10.0});
+    const auto pages = TablePages(shop.cuttingList, *ParsePaper("a4"));
+    EXPECT_GT(pages.size(), 1U);
+    std::vector<std::string> numbers;
+    for (const Drawing& page : pages) {
+        for (const Shape& shape : page.shapes) {
+            const auto* text = std::get_if<Text>(&shape.geometry);
+            // The slot column is right-aligned at its right edge.
+            if (text && !text->bold && text->hAlign == HAlign::Right &&
+                text->text.find_first_not_of("0123456789") == std::string::npos &&
+                text->at.x < 30.0) {
+                numbers.push_back(text->text);
+            }
+        }
+    }
+    ASSERT_EQ(numbers.size(), 100U);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(numbers[static_cast<std::size_t>(i)], std::to_string(i + 1));
+    }
+}
+
+} // namespace
+} // namespace pelorin::drawing
