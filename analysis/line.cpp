@@ -5,16 +5,6 @@
 #include <cstddef>
 
 namespace pelorin::analysis {
-namespace {
-
-constexpr std::complex<double> kJ{0.0, 1.0};
-
-// Far above any voltage a sane array reaches; only a layout of thousands of
-// strong slots gets here, and rescaling keeps it finite.
-constexpr double kRescaleAbove = 1e150;
-
-} // namespace
-
 LineState CarryFromShort(std::span<const double> gapsMm, std::span<const double> sineSquared,
                          double conductanceFactor, double phaseConstantPerMm,
                          std::span<std::complex<double>> voltages)
@@ -30,12 +20,11 @@ LineState CarryFromShort(std::span<const double> gapsMm, std::span<const double>
             c = std::cos(phaseConstantPerMm * gap);
             sn = std::sin(phaseConstantPerMm * gap);
         }
-        s = {s.voltage * c + kJ * s.current * sn, s.current * c + kJ * s.voltage * sn};
-        s.current += conductanceFactor * sineSquared[n] * s.voltage;
+        Advance(s, c, sn, conductanceFactor * sineSquared[n]);
         if (!voltages.empty()) {
             voltages[n] = s.voltage;
         }
-        if (std::abs(s.voltage) + std::abs(s.current) > kRescaleAbove) {
+        if (NeedsRescale(s)) {
             s.voltage /= kRescaleAbove;
             s.current /= kRescaleAbove;
             if (!voltages.empty()) {

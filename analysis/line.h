@@ -12,6 +12,29 @@ struct LineState {
     std::complex<double> current;
 };
 
+inline constexpr double kRescaleAbove = 1e150;
+
+// Move `gap` towards the generator along the line (cos and sin of beta * gap)
+// and add a slot's shunt conductance there. Far above any voltage a sane array
+// reaches, only a layout of thousands of strong slots gets past
+// kRescaleAbove; the caller then rescales to keep it finite.
+inline void Advance(LineState& s, double cosine, double sine, double conductance)
+{
+    // V' = V cos + j I sin, I' = I cos + j V sin + g V', in real arithmetic:
+    // this runs a million times in a Monte Carlo.
+    const double vr = s.voltage.real() * cosine - s.current.imag() * sine;
+    const double vi = s.voltage.imag() * cosine + s.current.real() * sine;
+    const double ir = s.current.real() * cosine - s.voltage.imag() * sine + conductance * vr;
+    const double ii = s.current.imag() * cosine + s.voltage.real() * sine + conductance * vi;
+    s = {{vr, vi}, {ir, ii}};
+}
+
+inline bool NeedsRescale(const LineState& s)
+{
+    // Squares, not magnitudes: a square root per slot would cost more than the step.
+    return std::norm(s.voltage) + std::norm(s.current) > kRescaleAbove * kRescaleAbove;
+}
+
 // The line carried from the short at the end plate past every slot, each a
 // shunt conductance conductanceFactor * sineSquared[n] at gapsMm[0] + ... +
 // gapsMm[n] from the short. Returns the state just on the generator's side of

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <random>
 #include <vector>
@@ -96,29 +97,81 @@ Spread SpreadOf(std::vector<double> values)
     return {median, values[std::max<std::size_t>(rank, 1) - 1], values.back()};
 }
 
+// exp(j angle). Machining errors turn the phases by small angles, where a
+// short series is exact to rounding (its first dropped term is below 1e-17)
+// and much cheaper than a sine and a cosine.
+std::complex<double> Rotation(double angle)
+{
+    if (std::abs(angle) > 0.05) {
+        return std::polar(1.0, angle);
+    }
+    const double a2 = angle * angle;
+    const double cosine =
+        1.0 + a2 * (-1.0 / 2 + a2 * (1.0 / 24 + a2 * (-1.0 / 720 + a2 * (1.0 / 40320))));
+    const double sine = angle * (1.0 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040))));
+    return {cosine, sine};
+}
+
+// The nominal slots as phasors, which each run turns by its errors:
+// exp(j pi' |x| / a) and exp(j beta * gap).
+struct Nominal {
+    std::vector<std::complex<double>> offset;
+    std::vector<std::complex<double>> section;
+};
+
+Nominal NominalOf(const ArrayModel& model, const GuideAtFrequency& guide)
+{
+    Nominal nominal;
+    double previous = 0.0;
+    for (const SlotSite& slot : model.slots) {
+        nominal.offset.push_back(
+            std::polar(1.0, PiApprox * std::abs(slot.offsetMm) / model.wideMm));
+        nominal.section.push_back(
+            std::polar(1.0, guide.phaseConstantPerMm * (slot.centreMm - previous)));
+        previous = slot.centreMm;
+    }
+    return nominal;
+}
+
+double RunOnce(const Nominal& nominal, const ArrayModel& model, const GuideAtFrequency& guide,
+               double t, std::mt19937_64& engine)
+{
+    const double offsetTurn = PiApprox / model.wideMm;
+    LineState s{0.0, 1.0};
+    std::complex<double> previousShift = 1.0; // the end plate stays put
+    for (std::size_t k = 0; k < nominal.offset.size(); ++k) {
+        const double e = Uniform(engine, t);
+        const double ePrime = Uniform(engine, t);
+        // sin(theta + d) and exp(j (beta gap + shift - previous shift)), in
+        // real arithmetic: the complex operators' checks for infinities
+        // would cost more than the arithmetic itself.
+        const std::complex<double> turn = Rotation(offsetTurn * e);
+        const std::complex<double> x = nominal.offset[k];
+        const double sine = x.imag() * turn.real() + x.real() * turn.imag();
+        const std::complex<double> shift = Rotation(guide.phaseConstantPerMm * ePrime);
+        const double dc = shift.real() * previousShift.real() + shift.imag() * previousShift.imag();
+        const double ds = shift.imag() * previousShift.real() - shift.real() * previousShift.imag();
+        const std::complex<double> g = nominal.section[k];
+        previousShift = shift;
+        Advance(s, g.real() * dc - g.imag() * ds, g.imag() * dc + g.real() * ds,
+                guide.conductanceFactor * sine * sine);
+        if (NeedsRescale(s)) {
+            s.voltage /= kRescaleAbove;
+            s.current /= kRescaleAbove;
+        }
+    }
+    return Vswr(std::abs(Reflection(s)));
+}
+
 std::vector<double> RunMonteCarlo(const ArrayModel& model, const GuideAtFrequency& guide,
                                   const ToleranceOptions& options)
 {
     std::mt19937_64 engine(options.seed);
-    const std::size_t n = model.slots.size();
-    std::vector<double> gaps(n);
-    std::vector<double> sines(n);
+    const Nominal nominal = NominalOf(model, guide);
     std::vector<double> vswr;
     vswr.reserve(static_cast<std::size_t>(options.runs));
-    const double t = options.toleranceMm;
     for (int run = 0; run < options.runs; ++run) {
-        double previous = 0.0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const SlotSite& slot = model.slots[k];
-            const double e = Uniform(engine, t);
-            const double centre = slot.centreMm + Uniform(engine, t);
-            sines[k] = OffsetSineSquared(std::abs(slot.offsetMm) + e, model.wideMm);
-            gaps[k] = centre - previous;
-            previous = centre;
-        }
-        const LineState end =
-            CarryFromShort(gaps, sines, guide.conductanceFactor, guide.phaseConstantPerMm);
-        vswr.push_back(Vswr(std::abs(Reflection(end))));
+        vswr.push_back(RunOnce(nominal, model, guide, options.toleranceMm, engine));
     }
     return vswr;
 }

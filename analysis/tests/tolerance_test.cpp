@@ -67,12 +67,15 @@ TEST(Tolerance, eight_slots_of_wr90_reach_vswr_1_5_at_about_minus_0_6_and_plus_0
 // One run of two slots, redone by hand: the same draws in the same order
 // (e then e' for slot 1, then for slot 2, from the engine's top 53 bits),
 // and the admittance carried by the textbook transform
-// y' = (y + j tan(beta d)) / (1 + j y tan(beta d)).
-TEST(Tolerance, a_run_draws_offset_then_position_for_each_slot_in_turn)
+// y' = (y + j tan(beta d)) / (1 + j y tan(beta d)). Small and large
+// tolerances, as small errors take a shortcut to their phases.
+class HandRun : public ::testing::TestWithParam<double> {};
+
+TEST_P(HandRun, draws_offset_then_position_for_each_slot_in_turn)
 {
     const ArrayModel model{22.86, 10.16, 10368.0, {{9.343, 3.1}, {28.03, -3.1}}};
     const GuideAtFrequency guide = DesignGuide(model);
-    constexpr double t = 0.4;
+    const double t = GetParam();
     constexpr std::uint64_t seed = 12345;
     std::mt19937_64 engine(seed);
     const auto draw = [&] {
@@ -98,6 +101,12 @@ TEST(Tolerance, a_run_draws_offset_then_position_for_each_slot_in_turn)
     EXPECT_NEAR(figures->vswrWorst, (1.0 + r) / (1.0 - r), 1e-9);
     EXPECT_EQ(figures->vswrMedian, figures->vswrWorst);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, HandRun, ::testing::Values(0.01, 0.05, 0.4, 2.0),
+                         [](const auto& row) {
+                             return "t_" + std::to_string(std::lround(row.param * 100)) +
+                                    "_hundredths_mm";
+                         });
 
 TEST(Tolerance, a_seed_gives_the_same_figures_every_time)
 {
