@@ -128,6 +128,31 @@ TEST(Pattern, a_designed_array_points_broadside_with_uniform_array_sidelobes)
     EXPECT_NEAR(*analysis->pattern.highestSidelobeDb, -13.26, 0.02);
 }
 
+// Two unequal radiators 2 wavelengths apart: |F|^2 = (1 + a^2 + 2 a cos(4 pi
+// u)) times the slot's pattern has shallow minima, so the main lobe must end
+// at the first minimum, not the first null. The reference walks the closed
+// form on a much finer grid.
+TEST(Pattern, the_main_lobe_ends_at_the_first_minimum_even_when_it_is_not_a_null)
+{
+    constexpr double a = 0.5;
+    const std::vector<Radiator> pair{{0.0, 1.0}, {2.0 * kWavelengthMm, a}};
+    const auto power = [](double u) {
+        return (1.0 + a * a + 2.0 * a * std::cos(4.0 * std::numbers::pi * u)) * SlotElementPower(u);
+    };
+    constexpr double step = 1e-6;
+    double u = 0.0;
+    while (power(u + step) <= power(u)) {
+        u += step;
+    }
+    double highest = 0.0;
+    for (; u <= 1.0; u += step) {
+        highest = std::max(highest, power(u));
+    }
+    const PatternFigures figures = AnalysePattern(ArrayPattern(pair, kWavelengthMm));
+    ASSERT_TRUE(figures.highestSidelobeDb.has_value());
+    EXPECT_NEAR(*figures.highestSidelobeDb, 10.0 * std::log10(highest / power(0.0)), 1e-4);
+}
+
 TEST(Pattern, nothing_radiating_gives_no_beam_and_a_floor)
 {
     const std::vector<Radiator> silent{{10.0, 0.0}, {25.0, 0.0}};

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace pelorin::analysis {
 namespace {
@@ -64,11 +66,12 @@ TEST(Tolerance, eight_slots_of_wr90_reach_vswr_1_5_at_about_minus_0_6_and_plus_0
     EXPECT_NEAR(figures->offsetErrorOutwardsMm.value_or(0.0), 0.76, 0.01);
 }
 
-// One run of two slots, redone by hand: the same draws in the same order
-// (e then e' for slot 1, then for slot 2, from the engine's top 53 bits),
-// and the admittance carried by the textbook transform
-// y' = (y + j tan(beta d)) / (1 + j y tan(beta d)). Small and large
-// tolerances, as small errors take a shortcut to their phases.
+// Twenty runs of two slots, redone by hand: the same draws in the same order
+// (e then e' for slot 1, then for slot 2, run after run, from the engine's
+// top 53 bits), the admittance carried by the textbook transform
+// y' = (y + j tan(beta d)) / (1 + j y tan(beta d)), and the statistics of
+// the sorted VSWRs. Small and large tolerances, as small errors take a
+// shortcut to their phases.
 class HandRun : public ::testing::TestWithParam<double> {};
 
 TEST_P(HandRun, draws_offset_then_position_for_each_slot_in_turn)
@@ -77,32 +80,40 @@ TEST_P(HandRun, draws_offset_then_position_for_each_slot_in_turn)
     const GuideAtFrequency guide = DesignGuide(model);
     const double t = GetParam();
     constexpr std::uint64_t seed = 12345;
+    constexpr int runs = 20;
     std::mt19937_64 engine(seed);
     const auto draw = [&] {
         return t * (2.0 * static_cast<double>(engine() >> 11) / 0x1.0p53 - 1.0);
     };
-    const double e1 = draw();
-    const double z1 = 9.343 + draw();
-    const double e2 = draw();
-    const double z2 = 28.03 + draw();
     const auto g = [&](double x) {
         const double s = std::sin(3.14159 * x / model.wideMm);
         return guide.conductanceFactor * s * s;
     };
     const double beta = 2.0 * std::numbers::pi / guide.guideWavelengthMm;
     const std::complex<double> j(0.0, 1.0);
-    const std::complex<double> y1 = g(3.1 + e1) - j / std::tan(beta * z1);
-    const double tn = std::tan(beta * (z2 - z1));
-    const std::complex<double> y = (y1 + j * tn) / (1.0 + j * y1 * tn) + g(3.1 + e2);
-    const double r = std::abs((1.0 - y) / (1.0 + y));
+    std::vector<double> vswr;
+    for (int run = 0; run < runs; ++run) {
+        const double e1 = draw();
+        const double z1 = 9.343 + draw();
+        const double e2 = draw();
+        const double z2 = 28.03 + draw();
+        const std::complex<double> y1 = g(3.1 + e1) - j / std::tan(beta * z1);
+        const double tn = std::tan(beta * (z2 - z1));
+        const std::complex<double> y = (y1 + j * tn) / (1.0 + j * y1 * tn) + g(3.1 + e2);
+        const double r = std::abs((1.0 - y) / (1.0 + y));
+        vswr.push_back((1.0 + r) / (1.0 - r));
+    }
+    std::ranges::sort(vswr);
 
-    const auto figures = AnalyseTolerance(model, guide, {t, 1, seed});
+    const auto figures = AnalyseTolerance(model, guide, {t, runs, seed});
     ASSERT_TRUE(figures.has_value());
-    EXPECT_NEAR(figures->vswrWorst, (1.0 + r) / (1.0 - r), 1e-9);
-    EXPECT_EQ(figures->vswrMedian, figures->vswrWorst);
+    const double tolerance = 1e-9 * vswr.back();
+    EXPECT_NEAR(figures->vswrMedian, (vswr[9] + vswr[10]) / 2.0, tolerance);
+    EXPECT_NEAR(figures->vswr95th, vswr[18], tolerance); // rank ceil(0.95 * 20) = 19
+    EXPECT_NEAR(figures->vswrWorst, vswr[19], tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tolerances, HandRun, ::testing::Values(0.01, 0.05, 0.4, 2.0),
+INSTANTIATE_TEST_SUITE_P(Tolerances, HandRun, ::testing::Values(0.01, 0.05, 0.4, 2.0, 8.0),
                          [](const auto& row) {
                              return "t_" + std::to_string(std::lround(row.param * 100)) +
                                     "_hundredths_mm";
