@@ -9,6 +9,12 @@ namespace pelorin::analysis {
 
 Expected<GuideAtFrequency> GuideAt(double wideMm, double narrowMm, double frequencyMHz)
 {
+    // The design formulas square the wavelength, so a negative frequency
+    // would pass them and give negative conductances.
+    if (!(frequencyMHz > 0.0)) {
+        return std::unexpected(
+            CalculationError{ErrorKind::InvalidArgument, Quantity::FreeSpaceWavelength});
+    }
     const auto free = FreeSpaceWavelength(frequencyMHz);
     const auto cutoff = CutoffWavelength(wideMm);
     const auto guide = free && cutoff ? GuideWavelength(*free, *cutoff)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace pelorin::analysis {
@@ -15,10 +16,11 @@ inline constexpr std::string_view kResonanceCaveat =
     "of WR-90 at 10368 MHz in a full-wave simulation, which leaves that array's VSWR near 2.1).";
 
 inline constexpr std::string_view kMatchStatement =
-    "Match: the guide is a lossless TE10 line shorted at the end plate, and each slot is an "
-    "ideal shunt conductance from Stevenson's formula at each frequency, assumed cut to "
-    "resonate at the design frequency; the slots' susceptance off resonance, mutual "
-    "coupling, the +-x stagger of the slots and wall loss are left out.";
+    "Match: the guide is a lossless TE10 line shorted at the end plate, and each slot an ideal "
+    "shunt conductance following Stevenson's formula at each frequency, assumed cut to resonate "
+    "at the design frequency; the slots' susceptance off resonance is left out, so a slot that "
+    "resonates elsewhere is not seen, and so are mutual coupling, the +-x stagger of the slots "
+    "and wall loss (a few tenths of a dB of gain).";
 
 inline constexpr std::string_view kPatternStatement =
     "Pattern: the array factor of the slot excitations times a half-wave slot's pattern, in the "
@@ -37,5 +39,9 @@ inline constexpr std::string_view kToleranceStatement =
     "distance from the centreline and position along the guide off by independent errors "
     "uniform within the tolerance, the end plate fixed; errors in slot length and width, and "
     "everything the match model leaves out, are left out.";
+
+// In the order a report gives them.
+inline constexpr std::array kStatements{kResonanceCaveat, kMatchStatement, kPatternStatement,
+                                        kDirectivityStatement, kToleranceStatement};
 
 } // namespace pelorin::analysis

@@ -151,6 +151,16 @@ TEST(Match, frequencies_at_or_below_cutoff_are_skipped_and_the_rest_are_finite)
     EXPECT_EQ(below.error().where, ErrorSite(Quantity::GuideWavelength));
 }
 
+TEST(Match, frequencies_that_are_not_positive_numbers_are_skipped)
+{
+    const GuideLine line = LineOf(testing::Wr90(8));
+    const std::vector<double> mhz{0.0, -10368.0, std::nan(""), 10368.0};
+    const MatchSweep sweep = SweepMatch(line, mhz);
+    ASSERT_EQ(sweep.points.size(), 1u);
+    EXPECT_EQ(sweep.points.front().mhz, 10368.0);
+    EXPECT_EQ(sweep.skippedMHz.size(), 3u);
+}
+
 TEST(Match, a_perfect_match_and_a_total_reflection_both_give_finite_figures)
 {
     const ArrayModel matched = testing::Wr90(8);
