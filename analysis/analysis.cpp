@@ -19,14 +19,21 @@ std::complex<double> Reference(const LineSolution& solution)
     return std::abs(last) > 0.0 ? last : std::complex<double>(1.0);
 }
 
+// In (-180, 180], and never -0, which a report would print with its sign.
+double PhaseDeg(std::complex<double> v)
+{
+    const double deg = std::arg(v) * 180.0 / std::numbers::pi + 0.0;
+    return deg <= -180.0 ? 180.0 : deg;
+}
+
 std::vector<SlotFigures> SlotsOf(const LineSolution& solution)
 {
     const std::complex<double> reference = Reference(solution);
     std::vector<SlotFigures> slots;
     for (std::size_t n = 0; n < solution.voltage.size(); ++n) {
         const std::complex<double> v = solution.voltage[n] / reference;
-        slots.push_back({static_cast<int>(n + 1), solution.conductance[n], std::abs(v),
-                         std::arg(v) * 180.0 / std::numbers::pi});
+        slots.push_back(
+            {static_cast<int>(n + 1), solution.conductance[n], std::abs(v), PhaseDeg(v)});
     }
     return slots;
 }

@@ -29,7 +29,7 @@ struct SlotFigures {
     int number; // from the end plate
     double conductance;
     double voltageMagnitude;
-    double voltagePhaseDeg;
+    double voltagePhaseDeg; // in (-180, 180]
 };
 
 struct Analysis {

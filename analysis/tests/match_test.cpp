@@ -60,7 +60,10 @@ TEST_P(DesignedArray, slots_see_equal_voltages_alternating_in_sign_at_the_design
         EXPECT_NEAR(slot.conductance, 1.0 / count, 1e-12);
         EXPECT_NEAR(slot.voltageMagnitude, 1.0, 1e-9) << "slot " << slot.number;
         const double expected = (count - slot.number) % 2 == 0 ? 0.0 : 180.0;
-        EXPECT_NEAR(std::abs(slot.voltagePhaseDeg), expected, 1e-6) << "slot " << slot.number;
+        EXPECT_NEAR(std::remainder(slot.voltagePhaseDeg - expected, 360.0), 0.0, 1e-6)
+            << "slot " << slot.number;
+        EXPECT_GT(slot.voltagePhaseDeg, -180.0);
+        EXPECT_LE(slot.voltagePhaseDeg, 180.0);
     }
 }
 
