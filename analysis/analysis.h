@@ -1,0 +1,51 @@
+#pragma once
+
+// What the designed array will do, predicted from first principles: the
+// match and its band (match.h, bandwidth.h), the beam (pattern.h), the
+// directivity (directivity.h) and what machining errors do to the match
+// (tolerance.h). Each model says what it is and leaves out in statements.h.
+// Everything here is numbers; front ends format them.
+
+#include "analysis/array_model.h"
+#include "analysis/bandwidth.h"
+#include "analysis/match.h"
+#include "analysis/pattern.h"
+#include "analysis/tolerance.h"
+
+#include <optional>
+#include <vector>
+
+namespace pelorin::analysis {
+
+struct AnalysisOptions {
+    std::vector<double> sweepMHz; // empty: DefaultSweep of the design frequency
+    ToleranceOptions tolerance;
+};
+
+// One slot at the design frequency; its line voltage is relative to that of
+// the slot nearest the generator (slot N: magnitude 1, phase 0) and does not
+// include the sign of the slot's side.
+struct SlotFigures {
+    int number; // from the end plate
+    double conductance;
+    double voltageMagnitude;
+    double voltagePhaseDeg; // in (-180, 180]
+};
+
+struct Analysis {
+    MatchPoint design; // at the design frequency
+    MatchSweep sweep;
+    std::optional<Band> vswrBelow2;
+    std::optional<Band> vswrBelow1_5;
+    PatternFigures pattern;               // at the design frequency
+    std::optional<double> directivityDbi; // empty when nothing radiates
+    std::vector<SlotFigures> slots;
+    ToleranceFigures tolerance;
+};
+
+Result<Analysis> Analyse(const ArrayModel& model, const AnalysisOptions& options = {});
+
+// Each slot's excitation, sign(x_n) * sqrt(g_n) * V_n, at its centre.
+std::vector<Radiator> Excitations(const ArrayModel& model, const LineSolution& solution);
+
+} // namespace pelorin::analysis

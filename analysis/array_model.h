@@ -1,0 +1,48 @@
+#pragma once
+
+#include "analysis/analysis_error.h"
+#include "calc/design.h"
+
+#include <vector>
+
+namespace pelorin::analysis {
+
+// One slot as cut: where its centre is and which way it is offset.
+struct SlotSite {
+    double centreMm; // from the inside face of the end plate
+    double offsetMm; // from the centreline, signed: + on one side, - on the other
+};
+
+// What the models need to know about an array: the guide, the frequency the
+// slots were designed (and are assumed cut to resonate) at, and the slots,
+// counted from the end plate.
+struct ArrayModel {
+    double wideMm = 0.0;
+    double narrowMm = 0.0;
+    double designFrequencyMHz = 0.0;
+    std::vector<SlotSite> slots;
+};
+
+// The design figures a cutting list is made from.
+struct DesignFigures {
+    double wideMm = 0.0;
+    double narrowMm = 0.0;
+    double frequencyMHz = 0.0;
+    double endPlateDistanceMm = 0.0;
+    double slotSpacingMm = 0.0;
+    double slotOffsetMm = 0.0;
+    int slotCount = 0;
+};
+
+// Slots laid out as the cutting list lays them: slot n at
+// endPlate + (n - 1) * spacing, sides alternating, the first on the + side.
+ArrayModel LayOutArray(const DesignFigures& figures);
+
+// The design's own figures for these inputs, through the design formulas.
+Result<DesignFigures> DesignFiguresFor(const DesignInputs& inputs);
+
+// The model is one the analysis can solve: positive guide and frequency,
+// slots in order along the guide and inside it.
+Result<void> CheckModel(const ArrayModel& model);
+
+} // namespace pelorin::analysis

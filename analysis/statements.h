@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace pelorin::analysis {
+
+// What each model is and what it leaves out, one sentence each, for every
+// report that shows the model's figures.
+
+// Heads every report: the one assumption that decides whether the figures
+// describe the antenna as cut.
+inline constexpr std::string_view kResonanceCaveat =
+    "These figures hold for slots cut to resonate at the design frequency; a slot cut to half a "
+    "free-space wavelength, the cutting list's length, resonates low (about 3.5 % low for 8 slots "
+    "of WR-90 at 10368 MHz in a full-wave simulation, which leaves that array's VSWR near 2.1).";
+
+inline constexpr std::string_view kMatchStatement =
+    "Match: the guide is a lossless TE10 line shorted at the end plate, and each slot an ideal "
+    "shunt conductance following Stevenson's formula at each frequency, assumed cut to resonate "
+    "at the design frequency; the slots' susceptance off resonance is left out, so a slot that "
+    "resonates elsewhere is not seen, and so are mutual coupling, the +-x stagger of the slots "
+    "and wall loss (a few tenths of a dB of gain).";
+
+inline constexpr std::string_view kPatternStatement =
+    "Pattern: the array factor of the slot excitations times a half-wave slot's pattern, in the "
+    "plane of the guide's axis and the normal to the slotted wall, angles from the normal and "
+    "positive towards the generator; the field is across the guide's axis, so a vertical guide "
+    "is horizontally polarised; mutual coupling and the stagger are left out.";
+
+inline constexpr std::string_view kDirectivityStatement =
+    "Directivity: the slots as collinear half-wave slots in a large flat ground plane radiating "
+    "into the half space in front of it, the pattern integrated numerically; a bare tube's "
+    "narrow walls focus the beam across the guide, so for a bare tube this is a lower bound, "
+    "and gain is lower than directivity by wall and mismatch loss.";
+
+inline constexpr std::string_view kToleranceStatement =
+    "Tolerance: a Monte Carlo run of the match model at the design frequency, each slot's "
+    "distance from the centreline and position along the guide off by independent errors "
+    "uniform within the tolerance, the end plate fixed; errors in slot length and width, and "
+    "everything the match model leaves out, are left out.";
+
+// In the order a report gives them.
+inline constexpr std::array kStatements{kResonanceCaveat, kMatchStatement, kPatternStatement,
+                                        kDirectivityStatement, kToleranceStatement};
+
+} // namespace pelorin::analysis

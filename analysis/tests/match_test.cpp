@@ -1,0 +1,193 @@
+#include "analysis/analysis.h"
+#include "analysis/line.h"
+#include "analysis/match.h"
+#include "designs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace pelorin::analysis {
+namespace {
+
+using testing::DesignName;
+using testing::kDesigns;
+using testing::Laid;
+using testing::NamedDesign;
+
+class DesignedArray : public ::testing::TestWithParam<NamedDesign> {};
+
+TEST_P(DesignedArray, is_matched_at_its_design_frequency)
+{
+    const ArrayModel model = Laid(GetParam().inputs);
+    const auto point = MatchAt(LineOf(model), model.designFrequencyMHz);
+    ASSERT_TRUE(point.has_value());
+    EXPECT_NEAR(point->vswr, 1.0, 1e-5);
+}
+
+// Each slot takes conductance * |V|^2 of the incident power; what is not
+// reflected must all go into the slots.
+TEST_P(DesignedArray, slots_take_all_the_power_that_is_not_reflected_at_every_frequency)
+{
+    const ArrayModel model = Laid(GetParam().inputs);
+    const GuideLine line = LineOf(model);
+    for (double mhz : DefaultSweep(model.designFrequencyMHz)) {
+        const auto solution = SolveLine(line, mhz);
+        ASSERT_TRUE(solution.has_value());
+        double taken = 0.0;
+        for (std::size_t n = 0; n < solution->voltage.size(); ++n) {
+            taken += solution->conductance[n] * std::norm(solution->voltage[n]);
+        }
+        const double vswr = solution->match.vswr;
+        const double reflected = std::pow((vswr - 1.0) / (vswr + 1.0), 2.0);
+        EXPECT_NEAR(taken, 1.0 - reflected, 1e-9) << mhz << " MHz";
+    }
+}
+
+// Half a guide wavelength apart the line voltage only changes sign, so at
+// the design frequency every slot sees the same voltage, alternately in and
+// out of phase.
+TEST_P(DesignedArray, slots_see_equal_voltages_alternating_in_sign_at_the_design_frequency)
+{
+    const ArrayModel model = Laid(GetParam().inputs);
+    const auto analysis = Analyse(model, {{}, {0.0, 1, 1}});
+    ASSERT_TRUE(analysis.has_value());
+    const auto count = static_cast<int>(model.slots.size());
+    for (const SlotFigures& slot : analysis->slots) {
+        EXPECT_NEAR(slot.conductance, 1.0 / count, 1e-12);
+        EXPECT_NEAR(slot.voltageMagnitude, 1.0, 1e-9) << "slot " << slot.number;
+        const double expected = (count - slot.number) % 2 == 0 ? 0.0 : 180.0;
+        EXPECT_NEAR(std::remainder(slot.voltagePhaseDeg - expected, 360.0), 0.0, 1e-6)
+            << "slot " << slot.number;
+        EXPECT_GT(slot.voltagePhaseDeg, -180.0);
+        EXPECT_LE(slot.voltagePhaseDeg, 180.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, DesignedArray, ::testing::ValuesIn(kDesigns), DesignName);
+
+// A layout no design gives: unequal offsets on both sides, uneven gaps.
+TEST(Match, an_irregular_layout_conserves_power_too)
+{
+    const ArrayModel model{
+        22.86, 10.16, 10368.0, {{7.0, 2.0}, {29.0, -4.5}, {45.5, 3.1}, {70.0, -1.0}}};
+    const GuideLine line = LineOf(model);
+    for (double mhz = 7000.0; mhz <= 14000.0; mhz += 37.0) {
+        const auto solution = SolveLine(line, mhz);
+        ASSERT_TRUE(solution.has_value());
+        double taken = 0.0;
+        for (std::size_t n = 0; n < solution->voltage.size(); ++n) {
+            taken += solution->conductance[n] * std::norm(solution->voltage[n]);
+        }
+        EXPECT_NEAR(taken, 1.0 - std::norm(solution->reflection), 1e-9) << mhz << " MHz";
+    }
+}
+
+// One slot on a shorted line: the admittance there is g(f) - j cot(beta z1),
+// with g(f) from Stevenson's formula as the design writes it.
+struct OneSlot {
+    const char* name;
+    double offsetMm;
+    double centreMm;
+};
+
+class OneSlotLine : public ::testing::TestWithParam<OneSlot> {};
+
+double ClosedFormVswr(double mhz, double offsetMm, double centreMm)
+{
+    constexpr double a = 22.86;
+    constexpr double b = 10.16;
+    const double free = 300.0 / (mhz / 1000.0);
+    const double guide = 1.0 / std::sqrt(1.0 / (free * free) - 1.0 / (4.0 * a * a));
+    const double cosine = std::cos(3.14159 * free / (2.0 * guide));
+    const double sine = std::sin(3.14159 * offsetMm / a);
+    const double g = 2.09 * (a / b) * (guide / free) * cosine * cosine * sine * sine;
+    const double beta = 2.0 * std::numbers::pi / guide;
+    const std::complex<double> y(g, -1.0 / std::tan(beta * centreMm));
+    const double r = std::abs((1.0 - y) / (1.0 + y));
+    return (1.0 + r) / (1.0 - r);
+}
+
+TEST_P(OneSlotLine, vswr_at_every_frequency_is_the_closed_form)
+{
+    const OneSlot slot = GetParam();
+    const GuideLine line = LineOf({22.86, 10.16, 10368.0, {{slot.centreMm, slot.offsetMm}}});
+    for (double mhz = 7000.0; mhz <= 14000.0; mhz += 23.0) {
+        const auto point = MatchAt(line, mhz);
+        ASSERT_TRUE(point.has_value());
+        const double expected = ClosedFormVswr(mhz, slot.offsetMm, slot.centreMm);
+        EXPECT_NEAR(point->vswr, expected, 1e-9 * expected) << mhz << " MHz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OneSlotLine,
+                         ::testing::Values(OneSlot{"on_the_side_wall", 11.43, 9.343},
+                                           OneSlot{"close_to_the_centreline", 1.5, 9.343},
+                                           OneSlot{"negative_side_far_from_the_end_plate", -6.0,
+                                                   31.7}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Match, frequencies_at_or_below_cutoff_are_skipped_and_the_rest_are_finite)
+{
+    const GuideLine line = LineOf(testing::Wr90(8));
+    std::vector<double> mhz;
+    for (double f = 6000.0; f <= 7000.0; f += 10.0) {
+        mhz.push_back(f);
+    }
+    const MatchSweep sweep = SweepMatch(line, mhz);
+    EXPECT_EQ(sweep.points.size() + sweep.skippedMHz.size(), mhz.size());
+    ASSERT_FALSE(sweep.skippedMHz.empty());
+    ASSERT_FALSE(sweep.points.empty());
+    const double cutoffMHz = 300.0 / (2.0 * 22.86) * 1000.0;
+    for (double f : sweep.skippedMHz) {
+        EXPECT_LE(f, cutoffMHz);
+    }
+    for (const MatchPoint& p : sweep.points) {
+        EXPECT_GT(p.mhz, cutoffMHz);
+        EXPECT_TRUE(std::isfinite(p.vswr) && std::isfinite(p.returnLossDb)) << p.mhz;
+    }
+    const auto below = MatchAt(line, 6000.0);
+    ASSERT_FALSE(below.has_value());
+    EXPECT_EQ(below.error().where, ErrorSite(Quantity::GuideWavelength));
+}
+
+TEST(Match, frequencies_that_are_not_positive_numbers_are_skipped)
+{
+    const GuideLine line = LineOf(testing::Wr90(8));
+    const std::vector<double> mhz{0.0, -10368.0, std::nan(""), 10368.0};
+    const MatchSweep sweep = SweepMatch(line, mhz);
+    ASSERT_EQ(sweep.points.size(), 1u);
+    EXPECT_EQ(sweep.points.front().mhz, 10368.0);
+    EXPECT_EQ(sweep.skippedMHz.size(), 3u);
+}
+
+TEST(Match, a_perfect_match_and_a_total_reflection_both_give_finite_figures)
+{
+    const ArrayModel matched = testing::Wr90(8);
+    const auto perfect = MatchAt(LineOf(matched), matched.designFrequencyMHz);
+    ASSERT_TRUE(perfect.has_value());
+    EXPECT_EQ(perfect->returnLossDb, kHighestReturnLossDb);
+
+    // Slots on the centreline take nothing: the short reflects everything.
+    const ArrayModel dead{22.86, 10.16, 10368.0, {{9.343, 0.0}, {28.0, 0.0}}};
+    const auto total = MatchAt(LineOf(dead), 10368.0);
+    ASSERT_TRUE(total.has_value());
+    EXPECT_NEAR(total->reflection, 1.0, 1e-12);
+    EXPECT_EQ(total->vswr, kHighestVswr);
+    EXPECT_NEAR(total->returnLossDb, 0.0, 1e-9);
+}
+
+TEST(Match, default_sweep_spans_five_percent_either_side_in_401_points)
+{
+    const std::vector<double> sweep = DefaultSweep(10000.0);
+    ASSERT_EQ(sweep.size(), 401u);
+    EXPECT_DOUBLE_EQ(sweep.front(), 9500.0);
+    EXPECT_DOUBLE_EQ(sweep[200], 10000.0);
+    EXPECT_DOUBLE_EQ(sweep.back(), 10500.0);
+}
+
+} // namespace
+} // namespace pelorin::analysis

@@ -1,0 +1,167 @@
+#include "analysis/analysis.h"
+#include "analysis/pattern.h"
+#include "designs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace pelorin::analysis {
+namespace {
+
+constexpr double kWavelengthMm = 30.0;
+
+double Radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+// Equal excitations, phased to point the beam at `steerDeg`.
+std::vector<Radiator> Uniform(int count, double spacingWavelengths, double steerDeg = 0.0)
+{
+    const double k = 2.0 * std::numbers::pi / kWavelengthMm;
+    std::vector<Radiator> radiators;
+    for (int n = 0; n < count; ++n) {
+        const double z = 10.0 + n * spacingWavelengths * kWavelengthMm;
+        radiators.push_back({z, std::polar(1.0, -k * z * std::sin(Radians(steerDeg)))});
+    }
+    return radiators;
+}
+
+struct UniformCase {
+    std::string name;
+    int count;
+    double spacingWavelengths;
+};
+
+class UniformArray : public ::testing::TestWithParam<UniformCase> {};
+
+// For many elements sin(N x)/(N sin x) has its first sidelobe at -13.26 dB and
+// its half-power points 0.8859 wavelengths / (N d) apart in sin(psi).
+TEST_P(UniformArray, has_the_textbook_sidelobe_and_beamwidth)
+{
+    const auto [name, count, spacing] = GetParam();
+    const std::vector<Radiator> radiators = Uniform(count, spacing);
+    const PatternFigures figures = AnalysePattern(ArrayPattern(radiators, kWavelengthMm));
+    EXPECT_NEAR(figures.peakDeg, 0.0, 1e-6);
+    ASSERT_TRUE(figures.highestSidelobeDb.has_value());
+    EXPECT_NEAR(*figures.highestSidelobeDb, -13.26, 0.02);
+    ASSERT_TRUE(figures.beamwidthDeg.has_value());
+    const double textbook =
+        2.0 * std::asin(0.8859 / (2.0 * count * spacing)) * 180.0 / std::numbers::pi;
+    EXPECT_NEAR(*figures.beamwidthDeg, textbook, 0.003 * textbook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, UniformArray,
+                         ::testing::Values(UniformCase{"100_at_half_a_wavelength", 100, 0.5},
+                                           UniformCase{"200_at_0_7_wavelength", 200, 0.7},
+                                           UniformCase{"60_at_0_6_wavelength", 60, 0.6}),
+                         [](const auto& row) { return row.param.name; });
+
+// Positive angles are towards increasing z: a progressive phase lag towards
+// +z steers the beam there, by sin(psi) = phase step / (k d).
+TEST(Pattern, a_phase_progression_steers_the_beam_towards_the_lagging_end)
+{
+    for (double steer : {20.0, -35.0, 5.5}) {
+        const std::vector<Radiator> radiators = Uniform(300, 0.5, steer);
+        const ArrayPattern pattern(radiators, kWavelengthMm);
+        EXPECT_NEAR(std::abs(pattern.ArrayFactor(std::sin(Radians(steer)))), 300.0, 1e-9);
+        // The slot element pulls the product's peak back towards the normal
+        // by an amount that shrinks as the beam narrows.
+        EXPECT_NEAR(AnalysePattern(pattern).peakDeg, steer, 0.005) << steer;
+    }
+}
+
+// One slot alone: the element's own pattern, cos((pi/2) sin psi) / cos psi,
+// falls to half power at the root of cos((pi/2) s)^2 = (1 - s^2) / 2, and it
+// has no minimum before +-90, so no sidelobe.
+TEST(Pattern, one_slot_has_the_half_wave_slot_pattern_and_no_sidelobe)
+{
+    const std::vector<Radiator> one{{12.0, {0.3, -0.4}}};
+    const PatternFigures figures = AnalysePattern(ArrayPattern(one, kWavelengthMm));
+    double lo = 0.0;
+    double hi = 1.0;
+    for (int i = 0; i < 100; ++i) {
+        const double s = (lo + hi) / 2.0;
+        const double c = std::cos(std::numbers::pi / 2.0 * s);
+        (c * c > (1.0 - s * s) / 2.0 ? lo : hi) = s;
+    }
+    const double halfPowerDeg = std::asin(lo) * 180.0 / std::numbers::pi;
+    EXPECT_NEAR(figures.peakDeg, 0.0, 1e-6);
+    ASSERT_TRUE(figures.beamwidthDeg.has_value());
+    EXPECT_NEAR(*figures.beamwidthDeg, 2.0 * halfPowerDeg, 0.001);
+    EXPECT_FALSE(figures.highestSidelobeDb.has_value());
+}
+
+TEST(Pattern, is_listed_every_half_degree_relative_to_the_peak_and_floored)
+{
+    const ArrayModel model = testing::Wr90(8);
+    const auto analysis = Analyse(model, {{}, {0.0, 1, 1}});
+    ASSERT_TRUE(analysis.has_value());
+    const PatternFigures& p = analysis->pattern;
+    ASSERT_EQ(p.anglesDeg.size(), 361u);
+    ASSERT_EQ(p.relativeDb.size(), 361u);
+    for (std::size_t i = 0; i < p.anglesDeg.size(); ++i) {
+        EXPECT_DOUBLE_EQ(p.anglesDeg[i], -90.0 + 0.5 * static_cast<double>(i));
+        EXPECT_LE(p.relativeDb[i], 1e-12);
+        EXPECT_GE(p.relativeDb[i], kPatternFloorDb);
+    }
+    EXPECT_EQ(p.relativeDb.front(), kPatternFloorDb); // the slot pattern is zero at +-90
+    EXPECT_EQ(p.relativeDb.back(), kPatternFloorDb);
+    EXPECT_NEAR(p.relativeDb[180], 0.0, 1e-9); // the designed beam is broadside
+}
+
+// Equal in-phase excitations: a designed array at its design frequency is a
+// uniform broadside array with the slot element.
+TEST(Pattern, a_designed_array_points_broadside_with_uniform_array_sidelobes)
+{
+    const ArrayModel model = testing::Wr90(100);
+    const auto analysis = Analyse(model, {{}, {0.0, 1, 1}});
+    ASSERT_TRUE(analysis.has_value());
+    EXPECT_NEAR(analysis->pattern.peakDeg, 0.0, 1e-6);
+    ASSERT_TRUE(analysis->pattern.highestSidelobeDb.has_value());
+    EXPECT_NEAR(*analysis->pattern.highestSidelobeDb, -13.26, 0.02);
+}
+
+// Two unequal radiators 2 wavelengths apart: |F|^2 = (1 + a^2 + 2 a cos(4 pi
+// u)) times the slot's pattern has shallow minima, so the main lobe must end
+// at the first minimum, not the first null. The reference walks the closed
+// form on a much finer grid.
+TEST(Pattern, the_main_lobe_ends_at_the_first_minimum_even_when_it_is_not_a_null)
+{
+    constexpr double a = 0.5;
+    const std::vector<Radiator> pair{{0.0, 1.0}, {2.0 * kWavelengthMm, a}};
+    const auto power = [](double u) {
+        return (1.0 + a * a + 2.0 * a * std::cos(4.0 * std::numbers::pi * u)) * SlotElementPower(u);
+    };
+    constexpr double step = 1e-6;
+    double u = 0.0;
+    while (power(u + step) <= power(u)) {
+        u += step;
+    }
+    double highest = 0.0;
+    for (; u <= 1.0; u += step) {
+        highest = std::max(highest, power(u));
+    }
+    const PatternFigures figures = AnalysePattern(ArrayPattern(pair, kWavelengthMm));
+    ASSERT_TRUE(figures.highestSidelobeDb.has_value());
+    EXPECT_NEAR(*figures.highestSidelobeDb, 10.0 * std::log10(highest / power(0.0)), 1e-4);
+}
+
+TEST(Pattern, nothing_radiating_gives_no_beam_and_a_floor)
+{
+    const std::vector<Radiator> silent{{10.0, 0.0}, {25.0, 0.0}};
+    const PatternFigures figures = AnalysePattern(ArrayPattern(silent, kWavelengthMm));
+    EXPECT_FALSE(figures.beamwidthDeg.has_value());
+    EXPECT_FALSE(figures.highestSidelobeDb.has_value());
+    EXPECT_TRUE(
+        std::ranges::all_of(figures.relativeDb, [](double db) { return db == kPatternFloorDb; }));
+}
+
+} // namespace
+} // namespace pelorin::analysis

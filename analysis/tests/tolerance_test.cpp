@@ -1,0 +1,181 @@
+#include "analysis/guide.h"
+#include "analysis/tolerance.h"
+#include "designs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace pelorin::analysis {
+namespace {
+
+using testing::DesignName;
+using testing::kDesigns;
+using testing::Laid;
+using testing::NamedDesign;
+
+GuideAtFrequency DesignGuide(const ArrayModel& model)
+{
+    return GuideAt(model.wideMm, model.narrowMm, model.designFrequencyMHz).value();
+}
+
+class ToleranceOfDesign : public ::testing::TestWithParam<NamedDesign> {};
+
+TEST_P(ToleranceOfDesign, zero_tolerance_leaves_every_run_matched)
+{
+    const ArrayModel model = Laid(GetParam().inputs);
+    const auto figures = AnalyseTolerance(model, DesignGuide(model), {0.0, 200, 7});
+    ASSERT_TRUE(figures.has_value());
+    EXPECT_NEAR(figures->vswrMedian, 1.0, 1e-5);
+    EXPECT_NEAR(figures->vswr95th, 1.0, 1e-5);
+    EXPECT_NEAR(figures->vswrWorst, 1.0, 1e-5);
+}
+
+// Without position errors the admittance at the last slot is the plain sum
+// of the conductances, so VSWR 1.5 needs sum g = 1.5 or 1 / 1.5: for equal
+// offsets sin^2(pi' (x + c) / a) = k sin^2(pi' x / a).
+TEST_P(ToleranceOfDesign, common_offset_error_to_vswr_1_5_is_the_closed_form)
+{
+    const ArrayModel model = Laid(GetParam().inputs);
+    const auto figures = AnalyseTolerance(model, DesignGuide(model), {0.0, 1, 1});
+    ASSERT_TRUE(figures.has_value());
+    const double a = model.wideMm;
+    const double x = std::abs(model.slots.front().offsetMm);
+    const auto errorFor = [&](double k) {
+        return a / 3.14159 * std::asin(std::sqrt(k) * std::sin(3.14159 * x / a)) - x;
+    };
+    ASSERT_TRUE(figures->offsetErrorInwardsMm.has_value());
+    ASSERT_TRUE(figures->offsetErrorOutwardsMm.has_value());
+    EXPECT_NEAR(*figures->offsetErrorInwardsMm, errorFor(1.0 / 1.5), 1e-4);
+    EXPECT_NEAR(*figures->offsetErrorOutwardsMm, errorFor(1.5), 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, ToleranceOfDesign, ::testing::ValuesIn(kDesigns), DesignName);
+
+TEST(Tolerance, eight_slots_of_wr90_reach_vswr_1_5_at_about_minus_0_6_and_plus_0_76_mm)
+{
+    const ArrayModel model = testing::Wr90(8);
+    const auto figures = AnalyseTolerance(model, DesignGuide(model), {0.05, 10, 1});
+    ASSERT_TRUE(figures.has_value());
+    EXPECT_NEAR(figures->offsetErrorInwardsMm.value_or(0.0), -0.6, 0.01);
+    EXPECT_NEAR(figures->offsetErrorOutwardsMm.value_or(0.0), 0.76, 0.01);
+}
+
+// Twenty runs of two slots, redone by hand: the same draws in the same order
+// (e then e' for slot 1, then for slot 2, run after run, from the engine's
+// top 53 bits), the admittance carried by the textbook transform
+// y' = (y + j tan(beta d)) / (1 + j y tan(beta d)), and the statistics of
+// the sorted VSWRs. Small and large tolerances, as small errors take a
+// shortcut to their phases.
+class HandRun : public ::testing::TestWithParam<double> {};
+
+TEST_P(HandRun, draws_offset_then_position_for_each_slot_in_turn)
+{
+    const ArrayModel model{22.86, 10.16, 10368.0, {{9.343, 3.1}, {28.03, -3.1}}};
+    const GuideAtFrequency guide = DesignGuide(model);
+    const double t = GetParam();
+    constexpr std::uint64_t seed = 12345;
+    constexpr int runs = 20;
+    std::mt19937_64 engine(seed);
+    const auto draw = [&] {
+        return t * (2.0 * static_cast<double>(engine() >> 11) / 0x1.0p53 - 1.0);
+    };
+    const auto g = [&](double x) {
+        const double s = std::sin(3.14159 * x / model.wideMm);
+        return guide.conductanceFactor * s * s;
+    };
+    const double beta = 2.0 * std::numbers::pi / guide.guideWavelengthMm;
+    const std::complex<double> j(0.0, 1.0);
+    std::vector<double> vswr;
+    for (int run = 0; run < runs; ++run) {
+        const double e1 = draw();
+        const double z1 = 9.343 + draw();
+        const double e2 = draw();
+        const double z2 = 28.03 + draw();
+        const std::complex<double> y1 = g(3.1 + e1) - j / std::tan(beta * z1);
+        const double tn = std::tan(beta * (z2 - z1));
+        const std::complex<double> y = (y1 + j * tn) / (1.0 + j * y1 * tn) + g(3.1 + e2);
+        const double r = std::abs((1.0 - y) / (1.0 + y));
+        vswr.push_back((1.0 + r) / (1.0 - r));
+    }
+    std::ranges::sort(vswr);
+
+    const auto figures = AnalyseTolerance(model, guide, {t, runs, seed});
+    ASSERT_TRUE(figures.has_value());
+    const double tolerance = 1e-9 * vswr.back();
+    EXPECT_NEAR(figures->vswrMedian, (vswr[9] + vswr[10]) / 2.0, tolerance);
+    EXPECT_NEAR(figures->vswr95th, vswr[18], tolerance); // rank ceil(0.95 * 20) = 19
+    EXPECT_NEAR(figures->vswrWorst, vswr[19], tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tolerances, HandRun, ::testing::Values(0.01, 0.05, 0.4, 2.0, 8.0),
+                         [](const auto& row) {
+                             return "t_" + std::to_string(std::lround(row.param * 100)) +
+                                    "_hundredths_mm";
+                         });
+
+TEST(Tolerance, a_seed_gives_the_same_figures_every_time)
+{
+    const ArrayModel model = testing::Wr90(16);
+    const GuideAtFrequency guide = DesignGuide(model);
+    const auto first = AnalyseTolerance(model, guide, {0.05, 2000, 99});
+    const auto second = AnalyseTolerance(model, guide, {0.05, 2000, 99});
+    const auto other = AnalyseTolerance(model, guide, {0.05, 2000, 100});
+    ASSERT_TRUE(first && second && other);
+    EXPECT_EQ(first->vswrMedian, second->vswrMedian);
+    EXPECT_EQ(first->vswr95th, second->vswr95th);
+    EXPECT_EQ(first->vswrWorst, second->vswrWorst);
+    EXPECT_NE(first->vswrWorst, other->vswrWorst);
+}
+
+// The same seed draws the same errors scaled by t, so a looser tolerance
+// gives a worse match at every rank.
+TEST(Tolerance, figures_are_ordered_and_grow_with_the_tolerance)
+{
+    const ArrayModel model = testing::Wr90(8);
+    const GuideAtFrequency guide = DesignGuide(model);
+    const auto tight = AnalyseTolerance(model, guide, {0.05, 1001, 3});
+    const auto loose = AnalyseTolerance(model, guide, {0.2, 1001, 3});
+    ASSERT_TRUE(tight && loose);
+    for (const auto* f : {&*tight, &*loose}) {
+        EXPECT_GT(f->vswrMedian, 1.0);
+        EXPECT_LE(f->vswrMedian, f->vswr95th);
+        EXPECT_LE(f->vswr95th, f->vswrWorst);
+    }
+    EXPECT_GT(loose->vswrMedian, tight->vswrMedian);
+    EXPECT_GT(loose->vswr95th, tight->vswr95th);
+}
+
+struct BadRun {
+    const char* name;
+    ToleranceOptions options;
+    AnalysisFailure failure;
+};
+
+class RefusedRun : public ::testing::TestWithParam<BadRun> {};
+
+TEST_P(RefusedRun, is_an_error_value)
+{
+    const ArrayModel model = testing::Wr90(8); // slots 18.7 mm apart, 3.1 mm off centre
+    const auto figures = AnalyseTolerance(model, DesignGuide(model), GetParam().options);
+    ASSERT_FALSE(figures.has_value());
+    EXPECT_EQ(figures.error().kind, GetParam().failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedRun,
+    ::testing::Values(
+        BadRun{"negative_tolerance", {-0.01, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"tolerance_not_a_number", {NAN, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"slot_could_reach_the_end_plate", {9.4, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"slot_could_cross_the_side_wall", {8.4, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"no_runs", {0.05, 0, 1}, AnalysisFailure::BadRunCount}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace pelorin::analysis

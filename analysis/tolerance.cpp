@@ -1,0 +1,213 @@
+#include "analysis/tolerance.h"
+
+#include "analysis/line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+namespace pelorin::analysis {
+namespace {
+
+// Uniform in [-t, t) from the top 53 bits of one raw draw.
+double Uniform(std::mt19937_64& engine, double t)
+{
+    const double unit = static_cast<double>(engine() >> 11) * 0x1.0p-53;
+    return t * (2.0 * unit - 1.0);
+}
+
+bool ToleranceFits(const ArrayModel& model, double t)
+{
+    if (!std::isfinite(t) || t < 0.0) {
+        return false;
+    }
+    double previous = 0.0;
+    double previousMove = 0.0; // the end plate stays put
+    for (const SlotSite& slot : model.slots) {
+        if (slot.centreMm - t <= previous + previousMove ||
+            std::abs(slot.offsetMm) + t > model.wideMm / 2.0) {
+            return false;
+        }
+        previous = slot.centreMm;
+        previousMove = t;
+    }
+    return true;
+}
+
+double ReflectionWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide,
+                                 double errorMm)
+{
+    std::vector<double> gaps;
+    std::vector<double> sines;
+    double previous = 0.0;
+    for (const SlotSite& slot : model.slots) {
+        gaps.push_back(slot.centreMm - previous);
+        sines.push_back(OffsetSineSquared(std::abs(slot.offsetMm) + errorMm, model.wideMm));
+        previous = slot.centreMm;
+    }
+    const LineState end =
+        CarryFromShort(gaps, sines, guide.conductanceFactor, guide.phaseConstantPerMm);
+    return std::abs(Reflection(end));
+}
+
+// The error, from 0 towards `limit`, at which the reflection first reaches
+// `target`: stepped out, then bisected.
+std::optional<double> ErrorReaching(const ArrayModel& model, const GuideAtFrequency& guide,
+                                    double limit, double target)
+{
+    const double step = model.wideMm / 400.0;
+    const auto reaches = [&](double e) {
+        return ReflectionWithOffsetError(model, guide, e) >= target;
+    };
+    if (reaches(0.0)) {
+        return std::nullopt;
+    }
+    double in = 0.0;
+    while (in != limit) {
+        const double next = limit > 0 ? std::min(in + step, limit) : std::max(in - step, limit);
+        if (reaches(next)) {
+            double out = next;
+            while (std::abs(out - in) > 1e-6) {
+                const double middle = (in + out) / 2.0;
+                (reaches(middle) ? out : in) = middle;
+            }
+            return (in + out) / 2.0;
+        }
+        in = next;
+    }
+    return std::nullopt;
+}
+
+struct Spread {
+    double median;
+    double percentile95;
+    double worst;
+};
+
+Spread SpreadOf(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    const std::size_t n = values.size();
+    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    // Nearest rank: the smallest value with at least 95 % of the runs at or below it.
+    const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(n)));
+    return {median, values[std::max<std::size_t>(rank, 1) - 1], values.back()};
+}
+
+// exp(j angle). Machining errors turn the phases by small angles, where a
+// short series is exact to rounding (its first dropped term is below 1e-17)
+// and much cheaper than a sine and a cosine.
+std::complex<double> Rotation(double angle)
+{
+    if (std::abs(angle) > 0.05) {
+        return std::polar(1.0, angle);
+    }
+    const double a2 = angle * angle;
+    const double cosine =
+        1.0 + a2 * (-1.0 / 2 + a2 * (1.0 / 24 + a2 * (-1.0 / 720 + a2 * (1.0 / 40320))));
+    const double sine = angle * (1.0 + a2 * (-1.0 / 6 + a2 * (1.0 / 120 + a2 * (-1.0 / 5040))));
+    return {cosine, sine};
+}
+
+// The nominal slots as phasors, which each run turns by its errors:
+// exp(j pi' |x| / a) and exp(j beta * gap).
+struct Nominal {
+    std::vector<std::complex<double>> offset;
+    std::vector<std::complex<double>> section;
+};
+
+Nominal NominalOf(const ArrayModel& model, const GuideAtFrequency& guide)
+{
+    Nominal nominal;
+    double previous = 0.0;
+    for (const SlotSite& slot : model.slots) {
+        nominal.offset.push_back(
+            std::polar(1.0, PiApprox * std::abs(slot.offsetMm) / model.wideMm));
+        nominal.section.push_back(
+            std::polar(1.0, guide.phaseConstantPerMm * (slot.centreMm - previous)));
+        previous = slot.centreMm;
+    }
+    return nominal;
+}
+
+double RunOnce(const Nominal& nominal, const ArrayModel& model, const GuideAtFrequency& guide,
+               double t, std::mt19937_64& engine)
+{
+    const double offsetTurn = PiApprox / model.wideMm;
+    LineState s{0.0, 1.0};
+    std::complex<double> previousShift = 1.0; // the end plate stays put
+    for (std::size_t k = 0; k < nominal.offset.size(); ++k) {
+        const double e = Uniform(engine, t);
+        const double ePrime = Uniform(engine, t);
+        // sin(theta + d) and exp(j (beta gap + shift - previous shift)), in
+        // real arithmetic: the complex operators' checks for infinities
+        // would cost more than the arithmetic itself.
+        const std::complex<double> turn = Rotation(offsetTurn * e);
+        const std::complex<double> x = nominal.offset[k];
+        const double sine = x.imag() * turn.real() + x.real() * turn.imag();
+        const std::complex<double> shift = Rotation(guide.phaseConstantPerMm * ePrime);
+        const double dc = shift.real() * previousShift.real() + shift.imag() * previousShift.imag();
+        const double ds = shift.imag() * previousShift.real() - shift.real() * previousShift.imag();
+        const std::complex<double> g = nominal.section[k];
+        previousShift = shift;
+        Advance(s, g.real() * dc - g.imag() * ds, g.imag() * dc + g.real() * ds,
+                guide.conductanceFactor * sine * sine);
+        if (NeedsRescale(s)) {
+            s.voltage /= kRescaleAbove;
+            s.current /= kRescaleAbove;
+        }
+    }
+    return Vswr(std::abs(Reflection(s)));
+}
+
+std::vector<double> RunMonteCarlo(const ArrayModel& model, const GuideAtFrequency& guide,
+                                  const ToleranceOptions& options)
+{
+    std::mt19937_64 engine(options.seed);
+    const Nominal nominal = NominalOf(model, guide);
+    std::vector<double> vswr;
+    vswr.reserve(static_cast<std::size_t>(options.runs));
+    for (int run = 0; run < options.runs; ++run) {
+        vswr.push_back(RunOnce(nominal, model, guide, options.toleranceMm, engine));
+    }
+    return vswr;
+}
+
+} // namespace
+
+double VswrWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide, double errorMm)
+{
+    return Vswr(ReflectionWithOffsetError(model, guide, errorMm));
+}
+
+Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAtFrequency& guide,
+                                          const ToleranceOptions& options)
+{
+    if (!ToleranceFits(model, options.toleranceMm)) {
+        return std::unexpected(AnalysisError{AnalysisFailure::BadTolerance, {}});
+    }
+    if (options.runs < 1 || options.runs > kMostRuns) {
+        return std::unexpected(AnalysisError{AnalysisFailure::BadRunCount, {}});
+    }
+    const Spread spread = SpreadOf(RunMonteCarlo(model, guide, options));
+    double nearest = model.wideMm / 2.0;
+    double farthest = 0.0;
+    for (const SlotSite& slot : model.slots) {
+        nearest = std::min(nearest, std::abs(slot.offsetMm));
+        farthest = std::max(farthest, std::abs(slot.offsetMm));
+    }
+    const double target = ReflectionForVswr(1.5);
+    return ToleranceFigures{options.toleranceMm,
+                            options.runs,
+                            options.seed,
+                            spread.median,
+                            spread.percentile95,
+                            spread.worst,
+                            ErrorReaching(model, guide, -nearest, target),
+                            ErrorReaching(model, guide, model.wideMm / 2.0 - farthest, target)};
+}
+
+} // namespace pelorin::analysis

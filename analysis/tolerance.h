@@ -1,0 +1,46 @@
+#pragma once
+
+#include "analysis/array_model.h"
+#include "analysis/guide.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace pelorin::analysis {
+
+inline constexpr int kMostRuns = 10'000'000;
+
+struct ToleranceOptions {
+    double toleranceMm = 0.05;
+    int runs = 10'000;
+    std::uint64_t seed = 1;
+};
+
+struct ToleranceFigures {
+    double toleranceMm;
+    int runs;
+    std::uint64_t seed;
+    // VSWR at the design frequency over the runs.
+    double vswrMedian;
+    double vswr95th; // nearest rank
+    double vswrWorst;
+    // The error common to every slot's distance from the centreline that on
+    // its own raises the VSWR to 1.5, towards the centreline (negative) and
+    // away from it; empty when no error inside the guide does.
+    std::optional<double> offsetErrorInwardsMm;
+    std::optional<double> offsetErrorOutwardsMm;
+};
+
+// Each run moves every slot's distance from the centreline by e and its
+// centre by e', independent and uniform in +-t, drawn for slot 1 to N in turn,
+// e before e'. The draws come from std::mt19937_64's raw output, whose
+// sequence the C++ standard fixes, so a seed gives the same runs everywhere.
+// Fails when t is so large that a slot could pass a neighbour, the end plate
+// or a side wall. `guide` is the guide at the design frequency.
+Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAtFrequency& guide,
+                                          const ToleranceOptions& options);
+
+// The VSWR at the design frequency with every |x_n| moved by `errorMm`.
+double VswrWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide, double errorMm);
+
+} // namespace pelorin::analysis

@@ -1,0 +1,80 @@
+#include "analysis/analysis.h"
+#include "analysis/directivity.h"
+#include "analysis/guide.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace pelorin;
+using namespace pelorin::analysis;
+
+ArrayModel Wr90(int slots)
+{
+    const auto figures = DesignFiguresFor({static_cast<double>(slots), 0.9, 0.4, 10368.0});
+    if (!figures) {
+        std::abort();
+    }
+    return LayOutArray(*figures);
+}
+
+// Everything --analyse computes: 401 sweep points, both bands, the pattern,
+// the directivity and 10,000 Monte Carlo runs.
+void BM_WholeAnalysis(benchmark::State& state)
+{
+    const ArrayModel model = Wr90(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Analyse(model));
+    }
+}
+BENCHMARK(BM_WholeAnalysis)->Arg(8)->Arg(16)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The parts of the 100-slot analysis, to see where the time goes.
+void BM_Sweep(benchmark::State& state)
+{
+    const ArrayModel model = Wr90(100);
+    const GuideLine line = LineOf(model);
+    const auto mhz = DefaultSweep(model.designFrequencyMHz);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SweepMatch(line, mhz));
+    }
+}
+BENCHMARK(BM_Sweep)->Unit(benchmark::kMillisecond);
+
+void BM_Bands(benchmark::State& state)
+{
+    const ArrayModel model = Wr90(100);
+    const GuideLine line = LineOf(model);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindBand(line, model.designFrequencyMHz, 2.0));
+        benchmark::DoNotOptimize(FindBand(line, model.designFrequencyMHz, 1.5));
+    }
+}
+BENCHMARK(BM_Bands)->Unit(benchmark::kMillisecond);
+
+void BM_PatternAndDirectivity(benchmark::State& state)
+{
+    const ArrayModel model = Wr90(100);
+    const auto solution = SolveLine(LineOf(model), model.designFrequencyMHz);
+    const auto radiators = Excitations(model, *solution);
+    const ArrayPattern pattern(radiators, 300.0 / 10.368);
+    for (auto _ : state) {
+        const PatternFigures figures = AnalysePattern(pattern);
+        benchmark::DoNotOptimize(DirectivityDbi(pattern, figures.peakPower));
+    }
+}
+BENCHMARK(BM_PatternAndDirectivity)->Unit(benchmark::kMillisecond);
+
+void BM_Tolerance(benchmark::State& state)
+{
+    const ArrayModel model = Wr90(100);
+    const auto guide = GuideAt(model.wideMm, model.narrowMm, model.designFrequencyMHz);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AnalyseTolerance(model, *guide, {}));
+    }
+}
+BENCHMARK(BM_Tolerance)->Unit(benchmark::kMillisecond);
+
+} // namespace
