@@ -7,16 +7,23 @@
 #include "cli/layout_text.h"
 #include "cli/option_fields.h"
 #include "cli/options.h"
-#include "cli/svg_template.h"
+#include "cli/shop_files.h"
 #include "cli/text_safety.h"
+#include "cli/version.h"
 #include "cli/waveguide_list.h"
 #include "cli/wording.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
+#include "design/wall.h"
 #include "design/waveguides.h"
+#include "drawing/figures.h"
 #include "files/whole_file.h"
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <cerrno>
 #include <cstring>
@@ -29,10 +36,27 @@ namespace {
 
 constexpr const char* kProgram = "pelorin-cli: ";
 
-// The four input texts to calculate with, and the guide they came from.
+// A file to write, and how.
+struct TemplateRequest {
+    std::string path;
+    std::string option; // the option that named it, for messages
+    TemplateFormat format;
+};
+
+// Everything asked for, checked: the four input texts to calculate with,
+// the guide they came from, and the files to write.
 struct Request {
     std::array<std::string, 4> texts; // in the order of InputField
-    std::optional<std::string> waveguide;
+    std::optional<design::Waveguide> waveguide;
+    std::optional<TemplateRequest> shopDrawing;
+    drawing::PaperSize paper;
+    std::optional<double> wallMm;
+    drawing::SlotEnds ends = drawing::SlotEnds::Square;
+
+    std::optional<std::string> WaveguideName() const
+    {
+        return waveguide ? std::optional(std::string(waveguide->name)) : std::nullopt;
+    }
 };
 
 std::string KnownWaveguides()
@@ -53,9 +77,63 @@ std::optional<double> NumberIn(const std::string& text)
 // Every usage rule, checked before anything is calculated or printed, so the
 // same mistake always gets the same answer. A text that is not a number is
 // left to the calculation, which says so in its own words.
+// Which template to write, if any, and in which format.
+std::expected<std::optional<TemplateRequest>, std::string> TemplateFrom(const Options& options)
+{
+    if (!options.svgPath.empty()) {
+        return TemplateRequest{options.svgPath, "--svg", TemplateFormat::Svg};
+    }
+    if (options.templatePath.empty()) {
+        return std::nullopt;
+    }
+    const auto format = FormatOfPath(options.templatePath);
+    if (!format) {
+        return std::unexpected("--template: give a file name ending in .pdf, .svg or .dxf, not " +
+                               options.templatePath);
+    }
+    return TemplateRequest{options.templatePath, "--template", *format};
+}
+
+// The options that shape the drawing, checked before anything is done.
+std::expected<void, std::string> AddDrawingOptions(const Options& options, Request& request)
+{
+    auto shopDrawing = TemplateFrom(options);
+    if (!shopDrawing) {
+        return std::unexpected(shopDrawing.error());
+    }
+    request.shopDrawing = *shopDrawing;
+    if (!options.paper.empty()) {
+        auto paper = drawing::ParsePaper(options.paper);
+        if (!paper) {
+            return std::unexpected("--paper: " + paper.error());
+        }
+        request.paper = *paper;
+    }
+    if (!options.wall.empty()) {
+        auto wall = WallThicknessMm(options.wall);
+        if (!wall) {
+            return std::unexpected(wall.error());
+        }
+        request.wallMm = *wall;
+    }
+    request.ends =
+        options.slotEnds == "round" ? drawing::SlotEnds::Round : drawing::SlotEnds::Square;
+    return {};
+}
+
+bool WantsLayout(const Options& options)
+{
+    return options.layout || !options.templatePath.empty() || !options.svgPath.empty() ||
+           !options.csvPath.empty();
+}
+
 std::expected<Request, std::string> RequestFrom(const Options& options)
 {
-    Request request{{options.slots, options.wide, options.narrow, options.freq}, std::nullopt};
+    Request request{{options.slots, options.wide, options.narrow, options.freq},
+                    std::nullopt,
+                    std::nullopt,
+                    drawing::SystemPaper(),
+                    std::nullopt};
     if (!options.waveguide.empty()) {
         const auto guide = design::FindWaveguide(options.waveguide);
         if (!guide) {
@@ -65,31 +143,56 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
         }
         request.texts[1] = guide->wideInches;
         request.texts[2] = guide->narrowInches;
-        request.waveguide = std::string(guide->name);
+        request.waveguide = *guide;
     } else if (options.wide.empty() || options.narrow.empty()) {
         return std::unexpected(std::string("give --wide and --narrow, or --waveguide"));
     }
     if (options.slots.empty() || options.freq.empty()) {
         return std::unexpected(std::string("give --slots and --freq"));
     }
-    if (options.layout || !options.templatePath.empty()) {
+    if (auto drawingOptions = AddDrawingOptions(options, request); !drawingOptions) {
+        return std::unexpected(drawingOptions.error());
+    }
+    if (WantsLayout(options)) {
         const auto& t = request.texts;
         if (auto why = design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]),
                                            NumberIn(t[3]))) {
-            return std::unexpected("--layout and --svg: " + *why);
+            return std::unexpected("--layout, --template and --csv: " + *why);
         }
     }
     return request;
 }
 
-// The template's title shows the numbers the design used, never raw text.
-std::string Title(const DesignValues& values, const std::optional<std::string>& waveguide)
+// Today, or the day SOURCE_DATE_EPOCH names, so that a build can reproduce
+// a drawing byte for byte.
+std::string Today()
+{
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
+        if (const auto seconds = ParseNumber(epoch); seconds && *seconds >= 0 && *seconds < 4e9) {
+            now = static_cast<std::time_t>(*seconds);
+        }
+    }
+    return fmt::format("{:%Y-%m-%d}", fmt::gmtime(now));
+}
+
+// The drawing's title shows the numbers the design used, never raw text.
+std::vector<std::string> TitleLines(const DesignValues& values, const Request& request)
 {
     const auto input = [&](InputField field) { return values.Input(field).value_or(0.0); };
-    return fmt::format("{} slots in {}{} x {} in waveguide at {} MHz",
-                       input(InputField::SlotsTextbox), waveguide ? *waveguide + ", " : "",
-                       input(InputField::WideTextbox), input(InputField::NarrowTextbox),
-                       input(InputField::FreqTextbox));
+    const auto guide = request.WaveguideName();
+    std::vector<std::string> lines{
+        fmt::format("{} slots in {}{} x {} in waveguide at {} MHz", input(InputField::SlotsTextbox),
+                    guide ? *guide + ", " : "", input(InputField::WideTextbox),
+                    input(InputField::NarrowTextbox), input(InputField::FreqTextbox))};
+    if (request.wallMm) {
+        lines.push_back(
+            fmt::format("outside edges: {} mm walls", drawing::FormatMm(*request.wallMm)));
+    } else if (guide) {
+        lines.push_back("outside edges: the standard " + *guide + " tube");
+    }
+    lines.push_back(fmt::format("{} {}, {}", kProgramName, kProgramVersion, Today()));
+    return lines;
 }
 
 std::string OptionOf(InputField field)
@@ -125,18 +228,51 @@ struct Outcome {
     std::vector<design::DesignWarning> warnings;
     std::optional<design::Layout> layout;
     std::optional<ReportedFailure> failure;
-    bool templateWritten = false;
+    std::vector<std::string> written; // what each file written is, and where
 };
+
+// Writes one file, or records why it could not be written.
+bool Write(Outcome& outcome, const std::string& path, const std::string& option,
+           const std::expected<std::string, std::string>& bytes, bool force, std::string_view what)
+{
+    auto written = bytes ? files::WriteWholeFile(path, *bytes, force)
+                         : std::expected<void, std::string>(
+                               std::unexpected("cannot write " + path + ": " + bytes.error()));
+    if (!written) {
+        outcome.failure = ReportedFailure{"FileNotWritten", option, option, written.error()};
+        return false;
+    }
+    outcome.written.push_back(fmt::format("{} written to {}", what, path));
+    return true;
+}
+
+void WriteFiles(const Options& options, const Request& request, Outcome& outcome)
+{
+    const auto outside =
+        design::OutsideWidthMm(outcome.layout->wideMm, request.wallMm, request.waveguide);
+    const drawing::ShopDrawingInput input =
+        ShopInput(*outcome.layout, outside, request.ends, TitleLines(outcome.values, request));
+    if (const auto& shop = request.shopDrawing;
+        shop &&
+        !Write(outcome, shop->path, shop->option, TemplateBytes(input, shop->format, request.paper),
+               options.force, "Template")) {
+        return;
+    }
+    if (!options.csvPath.empty()) {
+        Write(outcome, options.csvPath, "--csv", CuttingListCsv(input), options.force,
+              "Cutting list");
+    }
+}
 
 Outcome Calculate(const Options& options, const Request& request)
 {
-    Outcome outcome{OptionFields(request.texts), {}, {}, std::nullopt, std::nullopt};
+    Outcome outcome{OptionFields(request.texts), {}, {}, std::nullopt, std::nullopt, {}};
     if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
         outcome.failure = CalculationFailure(done.error(), request, outcome.values);
         return outcome;
     }
     outcome.warnings = design::DesignWarnings(outcome.values);
-    if (!options.layout && options.templatePath.empty()) {
+    if (!WantsLayout(options)) {
         return outcome;
     }
     auto laidOut = design::LayOut(outcome.values);
@@ -145,15 +281,7 @@ Outcome Calculate(const Options& options, const Request& request)
         return outcome;
     }
     outcome.layout = std::move(*laidOut);
-    if (!options.templatePath.empty()) {
-        const auto written = files::WriteWholeFile(
-            options.templatePath,
-            TemplateSvg(*outcome.layout, Title(outcome.values, request.waveguide)), options.force);
-        if (!written) {
-            outcome.failure = ReportedFailure{"FileNotWritten", "--svg", "--svg", written.error()};
-        }
-        outcome.templateWritten = written.has_value();
-    }
+    WriteFiles(options, request, outcome);
     return outcome;
 }
 
@@ -166,8 +294,8 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
     if (options.layout && outcome.layout) {
         out << "\n" << LayoutText(*outcome.layout);
     }
-    if (outcome.templateWritten) {
-        out << "\nTemplate written to " << Printable(options.templatePath) << "\n";
+    for (const std::string& written : outcome.written) {
+        out << "\n" << Printable(written) << "\n";
     }
     if (outcome.failure) {
         err << kProgram << "error: " << Printable(outcome.failure->message) << "\n";
@@ -177,7 +305,7 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
 void PrintJson(const Options& options, const Request& request, const Outcome& outcome,
                std::ostream& out)
 {
-    out << JsonReport({request.texts, outcome.values, request.waveguide, outcome.fields,
+    out << JsonReport({request.texts, outcome.values, request.WaveguideName(), outcome.fields,
                        outcome.warnings, outcome.failure,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr});
 }

@@ -1,15 +1,12 @@
 #include "cli/json_report.h"
 
 #include "calc/result_text.h"
+#include "cli/version.h"
 #include "cli/waveguide_list.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-
-#ifndef PELORIN_VERSION
-#define PELORIN_VERSION "unknown"
-#endif
 
 namespace pelorin::cli {
 namespace {
@@ -24,7 +21,8 @@ std::string Text(const json& object)
 
 json Start()
 {
-    return {{"schema", kJsonSchema}, {"program", "pelorin-cli " PELORIN_VERSION}};
+    return {{"schema", kJsonSchema},
+            {"program", std::string(kProgramName) + " " + std::string(kProgramVersion)}};
 }
 
 json Number(const std::optional<double>& value)

@@ -1,15 +1,16 @@
 #include "cli/layout_text.h"
 
-#include "calc/result_text.h"
+#include "drawing/figures.h"
 
 #include <fmt/format.h>
 
 namespace pelorin::cli {
 namespace {
 
+// Machinists' precision, as the drawing and the CSV give it.
 std::string Length(double mm)
 {
-    return FormatLength(mm).value_or("?");
+    return fmt::format("{} mm ({} in)", drawing::FormatMm(mm), drawing::FormatIn(mm));
 }
 
 } // namespace
@@ -23,9 +24,10 @@ std::string LayoutText(const design::Layout& layout)
     text += "Every slot: length " + Length(layout.slotLengthMm) + ", width " +
             Length(layout.slotWidthMm) + ", offset from centerline " + Length(layout.slotOffsetMm) +
             "\n\n";
-    text += "Slot  End plate to center  Side\n";
+    text += "Slot  End plate to center      Side\n";
     for (const design::SlotPlacement& slot : layout.slots) {
-        text += fmt::format("{:4}  {:<19}  {}\n", slot.number, Length(slot.distanceMm),
+        text += fmt::format("{:4}  {:>9} mm {:>8} in  {}\n", slot.number,
+                            drawing::FormatMm(slot.distanceMm), drawing::FormatIn(slot.distanceMm),
                             slot.side == design::Side::Left ? "left" : "right");
     }
     return text;

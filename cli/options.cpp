@@ -1,11 +1,10 @@
 #include "cli/options.h"
+#include "cli/version.h"
+
+#include <fmt/format.h>
 
 #include <memory>
 #include <vector>
-
-#ifndef PELORIN_VERSION
-#define PELORIN_VERSION "unknown"
-#endif
 
 namespace pelorin::cli {
 namespace {
@@ -22,7 +21,9 @@ cutting list and a true-scale printable template.)";
 constexpr const char* kFooter = R"(Examples:
   pelorin-cli --slots 8 --waveguide WR-90 --freq 10368
 
-  pelorin-cli --slots 8 --waveguide WR-187 --freq 5800 --layout --svg array.svg
+  pelorin-cli --slots 8 --waveguide WR-187 --freq 5800 --layout --template array.pdf
+
+  pelorin-cli --slots 30 --waveguide WR-90 --freq 10368 --slot-ends round --template cut.dxf
 
   pelorin-cli --slots 10 --wide 0.9 --narrow 0.4 --freq 10000 --json
 
@@ -72,18 +73,37 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--waveguide", options.waveguide,
                        "a standard waveguide instead of --wide and --narrow: WR-90, WG16 or R100")
             ->type_name("NAME"),
-        app.add_option("--svg", options.templatePath,
-                       "write a true-scale printable template to FILE (SVG)")
+        app.add_option("--template", options.templatePath,
+                       "write the shop drawing to FILE: .pdf tiled on paper at true scale, "
+                       ".svg one true-scale sheet, .dxf for CAM")
+            ->type_name("FILE"),
+        app.add_option("--svg", options.svgPath, "the same as --template, always as SVG")
+            ->type_name("FILE"),
+        app.add_option("--paper", options.paper,
+                       "paper for a PDF template: a4, letter, a3 or tabloid (default: the "
+                       "system's paper size)")
+            ->type_name("SIZE"),
+        app.add_option("--wall", options.wall,
+                       "wall thickness, inches or with mm (1.27mm), for the drawing's outside "
+                       "edges (default for a standard guide: its standard tube)")
+            ->type_name("THICKNESS"),
+        app.add_option("--slot-ends", options.slotEnds,
+                       "square, or round for slots milled with an end mill")
+            ->type_name("SHAPE")
+            ->check(CLI::IsMember({"square", "round"})),
+        app.add_option("--csv", options.csvPath, "write the cutting list to FILE for a spreadsheet")
             ->type_name("FILE"),
     };
     valued[4]->excludes(valued[1])->excludes(valued[2]);
+    valued[5]->excludes(valued[6]);
     app.add_flag("--list-waveguides", options.listWaveguides,
                  "list the standard waveguides, their other names and cutoff frequencies");
     app.add_flag("--json", options.json, "print one JSON object instead of text");
     app.add_flag("--layout", options.layout, "print the cutting list of every slot");
-    app.add_flag("--force", options.force, "let --svg replace an existing regular file");
+    app.add_flag("--force", options.force,
+                 "let --template, --svg and --csv replace an existing regular file");
     app.set_help_flag("-h,--help", "print this help and exit");
-    app.set_version_flag("--version", std::string("pelorin-cli ") + PELORIN_VERSION,
+    app.set_version_flag("--version", fmt::format("{} {}", kProgramName, kProgramVersion),
                          "print the program's name and version and exit");
 
     auto names = std::make_shared<std::vector<std::string>>();

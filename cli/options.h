@@ -14,7 +14,12 @@ struct Options {
     std::string narrow;
     std::string freq;
     std::string waveguide;
-    std::string templatePath;
+    std::string templatePath; // --template: the format from the extension
+    std::string svgPath;      // --svg: an SVG template, whatever the extension
+    std::string csvPath;
+    std::string paper;
+    std::string wall;
+    std::string slotEnds = "square";
     bool json = false;
     bool layout = false;
     bool force = false;

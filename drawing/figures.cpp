@@ -50,7 +50,7 @@ std::string FormatMm(double mm)
 
 std::string FormatIn(double mm)
 {
-    return Fixed(mm / kMmPerInch, 3);
+    return Fixed(mm / MmPerInch, 3);
 }
 
 } // namespace pelorin::drawing

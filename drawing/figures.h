@@ -1,13 +1,13 @@
 #pragma once
 
+#include "calc/design.h" // MmPerInch
+
 // The cutting list's figures as text, shared by every output that shows them
 // (text, JSON, CSV, drawing) so that none can disagree by a last digit.
 
 #include <string>
 
 namespace pelorin::drawing {
-
-inline constexpr double kMmPerInch = 25.4;
 
 // Millimetres to 0.01 mm: "12.35". Inches to 0.001 in from millimetres:
 // FormatIn(12.345) is "0.486". A full stop as the decimal point and no digit

@@ -21,12 +21,12 @@ struct KnownPaper {
 
 constexpr std::array<KnownPaper, 4> kPapers{{
     {"a4", 210.0, 297.0},
-    {"letter", 8.5 * kMmPerInch, 11.0 * kMmPerInch},
+    {"letter", 8.5 * MmPerInch, 11.0 * MmPerInch},
     {"a3", 297.0, 420.0},
-    {"tabloid", 11.0 * kMmPerInch, 17.0 * kMmPerInch},
+    {"tabloid", 11.0 * MmPerInch, 17.0 * MmPerInch},
 }};
 
-constexpr double kMmPerPoint = kMmPerInch / 72.0;
+constexpr double kMmPerPoint = MmPerInch / 72.0;
 
 std::string Lowered(std::string_view text)
 {

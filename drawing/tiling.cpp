@@ -131,7 +131,7 @@ Box AddCheckBars(Drawing& drawing, Point topLeft)
     const double metricTop = topLeft.y;
     const double imperialTop = metricTop - kBarHeightMm - kBarGapMm;
     const double metric = 50.0;
-    const double imperial = 2.0 * kMmPerInch;
+    const double imperial = 2.0 * MmPerInch;
     drawing.Add(Layer::Paper,
                 Rectangle{{topLeft.x, metricTop - kBarHeightMm, topLeft.x + metric, metricTop}},
                 filled);

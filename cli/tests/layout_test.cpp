@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace pelorin::cli {
 namespace {
 
@@ -28,19 +30,19 @@ TEST(Layout, eight_slots_sit_a_spacing_apart_from_the_end_plate_on_alternate_sid
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_NE(run.out.find("distances are from the inside of the end plate to each slot's center"),
               std::string::npos);
-    EXPECT_NE(run.out.find("length 25.86mm  1.02in, width 3.08mm  0.12in, offset from "
-                           "centerline 9.96mm  0.39in"),
+    EXPECT_NE(run.out.find("length 25.86 mm (1.018 in), width 3.08 mm (0.121 in), offset from "
+                           "centerline 9.96 mm (0.392 in)"),
               std::string::npos)
         << run.out;
     for (int slot = 1; slot <= 8; ++slot) {
         const double distance = design.endPlate + (slot - 1) * design.spacing;
-        char line[128];
-        std::snprintf(line, sizeof line, "%4d  %-19s  %s\n", slot, FormatLength(distance)->c_str(),
-                      slot % 2 == 1 ? "left" : "right");
+        // To 0.01 mm and 0.001 in, as a machinist reads them.
+        const std::string line = fmt::format("{:4}  {:>9.2f} mm {:>8.3f} in  {}\n", slot, distance,
+                                             distance / 25.4, slot % 2 == 1 ? "left" : "right");
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "in:\n" << run.out;
     }
-    EXPECT_NE(run.out.find("   1  15.41mm  0.61in      left\n"), std::string::npos);
-    EXPECT_NE(run.out.find("   8  231.15mm  9.10in     right\n"), std::string::npos);
+    EXPECT_NE(run.out.find("   1      15.41 mm    0.607 in  left\n"), std::string::npos);
+    EXPECT_NE(run.out.find("   8     231.15 mm    9.100 in  right\n"), std::string::npos);
     EXPECT_EQ(run.out.find("   9  "), std::string::npos);
 }
 

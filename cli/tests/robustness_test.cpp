@@ -267,14 +267,24 @@ TEST_F(TemplateFile, the_json_carries_a_template_that_could_not_be_written)
 // Control characters in an input never reach the file: it shows the numbers.
 TEST_F(TemplateFile, the_template_is_valid_xml_whatever_the_input_held)
 {
-    const std::string path = PathOf("t.svg");
-    const auto run =
-        RunCli({"--slots", "8\f", "--waveguide", "WR-90", "--freq", "\v10,368 ", "--svg", path});
-    ASSERT_EQ(run.status, kExitSuccess) << run.err;
-    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
-    std::ifstream in(path);
-    const std::string svg(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(svg.find("8 slots in WR-90, 0.9 x 0.4 in waveguide at 10368 MHz"), std::string::npos);
+    const std::vector<std::string> design{"--slots", "8\f",    "--waveguide",
+                                          "WR-90",   "--freq", "\v10,368 "};
+    const std::string svg = PathOf("t.svg");
+    auto args = design;
+    args.insert(args.end(), {"--svg", svg});
+    ASSERT_EQ(RunCli(args).status, kExitSuccess);
+    EXPECT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
+
+    // The SVG draws its texts as outlines; the DXF keeps them as text.
+    const std::string dxf = PathOf("t.dxf");
+    args = design;
+    args.insert(args.end(), {"--template", dxf});
+    ASSERT_EQ(RunCli(args).status, kExitSuccess);
+    std::ifstream in(dxf);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("8 slots in WR-90, 0.9 x 0.4 in waveguide at 10368 MHz"),
+              std::string::npos);
+    EXPECT_EQ(text.find('\f'), std::string::npos);
 }
 
 } // namespace

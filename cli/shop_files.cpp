@@ -1,0 +1,108 @@
+#include "cli/shop_files.h"
+
+#include "calc/design.h"
+#include "calc/parse_number.h"
+#include "drawing/figures.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <cctype>
+#include <utility>
+
+namespace pelorin::cli {
+namespace {
+
+std::string Lowercase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+} // namespace
+
+std::optional<TemplateFormat> FormatOfPath(std::string_view path)
+{
+    // "a.pdf", not a hidden file named ".pdf".
+    const std::string lower = Lowercase(path.substr(path.rfind('/') + 1));
+    for (const auto& [extension, format] :
+         {std::pair{".pdf", TemplateFormat::Pdf}, std::pair{".svg", TemplateFormat::Svg},
+          std::pair{".dxf", TemplateFormat::Dxf}}) {
+        if (lower.size() > 4 && lower.ends_with(extension)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::expected<double, std::string> WallThicknessMm(std::string_view text)
+{
+    const std::string lower = Lowercase(text);
+    const bool millimetres = lower.ends_with("mm");
+    const auto number = ParseNumber(millimetres ? text.substr(0, text.size() - 2) : text);
+    const double mm = number ? *number * (millimetres ? 1.0 : MmPerInch) : 0.0;
+    if (!number || !(mm > 0.0) || !(mm < 1000.0)) {
+        return std::unexpected("--wall: give the wall thickness in inches, or in millimetres "
+                               "with mm after it, such as 0.05 or 1.27mm");
+    }
+    return mm;
+}
+
+drawing::ShopDrawingInput ShopInput(const design::Layout& layout,
+                                    std::optional<double> outsideWidthMm, drawing::SlotEnds ends,
+                                    std::vector<std::string> titleLines)
+{
+    drawing::ShopDrawingInput input;
+    input.slotLengthMm = layout.slotLengthMm;
+    input.slotWidthMm = layout.slotWidthMm;
+    input.ends = ends;
+    input.insideWidthMm = layout.wideMm;
+    input.outsideWidthMm = outsideWidthMm;
+    input.titleLines = std::move(titleLines);
+    for (const design::SlotPlacement& slot : layout.slots) {
+        input.slots.push_back(
+            {slot.number, slot.distanceMm,
+             slot.side == design::Side::Left ? drawing::SlotSide::Left : drawing::SlotSide::Right,
+             layout.slotOffsetMm});
+    }
+    return input;
+}
+
+std::expected<std::string, std::string> TemplateBytes(const drawing::ShopDrawingInput& input,
+                                                      TemplateFormat format,
+                                                      const drawing::PaperSize& paper)
+{
+    const auto shop = drawing::BuildShopDrawing(input);
+    if (!shop) {
+        return std::unexpected(shop.error());
+    }
+    switch (format) {
+    case TemplateFormat::Pdf:
+        return drawing::ShopDrawingPdf(*shop, paper);
+    case TemplateFormat::Svg:
+        return drawing::ShopDrawingSvg(*shop);
+    case TemplateFormat::Dxf:
+        return drawing::ShopDrawingDxf(*shop);
+    }
+    std::unreachable(); // the switch covers every format
+}
+
+std::string CuttingListCsv(const drawing::ShopDrawingInput& input)
+{
+    const drawing::Table table = drawing::CuttingListTable(input);
+    const std::string ends = input.ends == drawing::SlotEnds::Round ? "round" : "square";
+    std::string csv = "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
+                      "width_mm,width_in,ends\n";
+    for (const auto& row : table.rows) {
+        csv += fmt::format(
+            "{},{},{},{},{},{}\n", fmt::join(row, ","), drawing::FormatMm(input.slotLengthMm),
+            drawing::FormatIn(input.slotLengthMm), drawing::FormatMm(input.slotWidthMm),
+            drawing::FormatIn(input.slotWidthMm), ends);
+    }
+    return csv;
+}
+
+} // namespace pelorin::cli

@@ -1,0 +1,281 @@
+#include "run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace pelorin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCli;
+
+// A fresh folder per test, gone afterwards.
+class Template : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("pelorin-template-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::vector<std::string> FilesInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // What a shell command prints, and whether it succeeded.
+    static std::pair<int, std::string> Shell(const std::string& command)
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"),
+                                                   ::pclose);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+            output.append(buffer, n);
+        }
+        return {::pclose(pipe.release()), output};
+    }
+
+    static testing::CliRun Design(std::vector<std::string> extra)
+    {
+        std::vector<std::string> args{"--slots", "8", "--waveguide", "WR-187", "--freq", "5800"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunCli(args);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(Template, the_format_follows_the_file_name)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* file;
+        const char* startsWith;
+    } cases[] = {
+        {{"--template"}, "a.pdf", "%PDF-"}, {{"--template"}, "b.PDF", "%PDF-"},
+        {{"--template"}, "c.svg", "<?xml"}, {{"--template"}, "d.dxf", "999\ndxflib"},
+        {{"--svg"}, "e.txt", "<?xml"}, // the old option always writes SVG
+    };
+    for (const auto& c : cases) {
+        const auto run = Design({c.options[0], PathOf(c.file)});
+        ASSERT_EQ(run.status, kExitSuccess) << c.file << run.err;
+        EXPECT_EQ(Read(PathOf(c.file)).rfind(c.startsWith, 0), 0u) << c.file;
+        EXPECT_NE(run.out.find("Template written to " + PathOf(c.file)), std::string::npos);
+    }
+}
+
+TEST_F(Template, a_format_or_paper_it_cannot_write_is_a_usage_error_before_any_work)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* says;
+    } cases[] = {
+        {{"--template", PathOf("a.png")}, "ending in .pdf, .svg or .dxf"},
+        {{"--template", PathOf(".pdf")}, "ending in .pdf, .svg or .dxf"},
+        {{"--template", PathOf("a.pdf"), "--paper", "a5"}, "a4, letter, a3 or tabloid"},
+        {{"--template", PathOf("a.pdf"), "--svg", PathOf("b.svg")}, "excludes"},
+        {{"--template", PathOf("a.dxf"), "--slot-ends", "oval"}, "--slot-ends"},
+        {{"--template", PathOf("a.dxf"), "--wall", "-1mm"}, "--wall"},
+        {{"--template", PathOf("a.dxf"), "--wall", "thick"}, "--wall"},
+        {{"--csv", PathOf("a.csv"), "--slot-ends", "round", "--wall"}, "--wall"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Design(c.options);
+        EXPECT_EQ(run.status, kExitUsage) << c.says;
+        EXPECT_EQ(run.out, "") << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(FilesInFolder().empty());
+}
+
+// pdfinfo's page size in points, for each page.
+std::vector<std::string> PageSizes(const std::string& pdfinfo)
+{
+    std::vector<std::string> sizes;
+    const std::regex size(R"(Page +\d+ size: +([\d.]+ x [\d.]+) pts)");
+    for (auto it = std::sregex_iterator(pdfinfo.begin(), pdfinfo.end(), size);
+         it != std::sregex_iterator(); ++it) {
+        sizes.push_back((*it)[1]);
+    }
+    return sizes;
+}
+
+TEST_F(Template, a_pdf_is_on_the_paper_asked_for_or_the_systems)
+{
+    const auto letter = Design({"--template", PathOf("letter.pdf"), "--paper", "Letter"});
+    ASSERT_EQ(letter.status, kExitSuccess) << letter.err;
+    const auto [status, info] = Shell(std::string(PDFINFO) + " -l 99 " + PathOf("letter.pdf"));
+    ASSERT_EQ(status, 0) << info;
+    for (const std::string& size : PageSizes(info)) {
+        EXPECT_TRUE(size == "612 x 792" || size == "792 x 612") << size;
+    }
+
+    // libpaper reads PAPERSIZE before /etc/papersize.
+    ::setenv("PAPERSIZE", "a3", 1);
+    const auto system = Design({"--template", PathOf("system.pdf")});
+    ::unsetenv("PAPERSIZE");
+    ASSERT_EQ(system.status, kExitSuccess) << system.err;
+    const auto [_, systemInfo] = Shell(std::string(PDFINFO) + " -l 99 " + PathOf("system.pdf"));
+    ASSERT_FALSE(PageSizes(systemInfo).empty()) << systemInfo;
+    for (const std::string& size : PageSizes(systemInfo)) {
+        EXPECT_TRUE(size == "841.89 x 1190.55" || size == "1190.55 x 841.89") << size;
+    }
+}
+
+// The slots the cutting list gives, as the DXF checking script expects them.
+nlohmann::json ExpectedDxf(const nlohmann::json& report, const char* ends,
+                           std::optional<double> outsideWidthMm)
+{
+    const auto& layout = report["layout"];
+    nlohmann::json slots = nlohmann::json::array();
+    nlohmann::json texts = nlohmann::json::array();
+    for (const auto& slot : layout["slots"]) {
+        const double offset = layout["slot_offset_mm"];
+        slots.push_back({{"x", slot["end_plate_to_center_mm"]},
+                         {"y", slot["side"] == "left" ? offset : -offset},
+                         {"length", layout["slot_length_mm"]},
+                         {"width", layout["slot_width_mm"]},
+                         {"ends", ends}});
+        texts.push_back(std::to_string(slot["number"].get<int>()) + " " +
+                        slot["side"].get<std::string>());
+    }
+    const double inside = report["results"][0]["value_mm"].get<double>() / 4.0; // half of a
+    if (!outsideWidthMm) {
+        texts.push_back("inside width: the outside edge depends on the wall; give --wall");
+    }
+    return {{"slots", slots},
+            {"inside_half", inside},
+            {"outside_half", outsideWidthMm ? nlohmann::json(*outsideWidthMm / 2.0) : nullptr},
+            {"texts", texts}};
+}
+
+// The whole way from the design to what a CAM program reads: every slot
+// where the cutting list puts it, the outside edges where the tube's are.
+TEST_F(Template, the_dxf_has_the_cutting_lists_slots_and_the_tubes_outside)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> design;
+        const char* ends;
+        std::optional<double> outsideWidthMm;
+    } cases[] = {
+        {"standard tube", {"--waveguide", "WR-90"}, "square", 25.4},
+        {"wall in mm", {"--wide", "0.9", "--narrow", "0.4", "--wall", "1.27mm"}, "round", 25.4},
+        {"wall in inches", {"--wide", "0.9", "--narrow", "0.4", "--wall", "0.1"}, "square", 27.94},
+        {"wall overrides the standard",
+         {"--waveguide", "WR-90", "--wall", "2 mm"},
+         "square",
+         26.86},
+        {"no wall known", {"--wide", "0.9", "--narrow", "0.4"}, "round", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string dxf = PathOf("t.dxf");
+        std::vector<std::string> args{"--slots",     "12",     "--freq",     "10368",
+                                      "--layout",    "--json", "--template", dxf,
+                                      "--slot-ends", c.ends,   "--force"};
+        args.insert(args.end(), c.design.begin(), c.design.end());
+        const auto run = RunCli(args);
+        ASSERT_EQ(run.status, kExitSuccess) << c.name << run.err;
+        const std::string expected = PathOf("expected.json");
+        std::ofstream(expected) << ExpectedDxf(nlohmann::json::parse(run.out), c.ends,
+                                               c.outsideWidthMm);
+        const auto [status, output] =
+            Shell(std::string(DEBIAN_PYTHON) + " " + CHECK_DXF + " " + dxf + " " + expected);
+        EXPECT_EQ(status, 0) << c.name << "\n" << output;
+        EXPECT_NE(output.find("12 slots checked, 0 problems"), std::string::npos) << output;
+    }
+}
+
+TEST_F(Template, the_csv_is_the_cutting_list_to_machinists_precision)
+{
+    const auto run =
+        Design({"--csv", PathOf("list.csv"), "--slot-ends", "round", "--layout", "--json"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto layout = nlohmann::json::parse(run.out)["layout"];
+    std::istringstream csv(Read(PathOf("list.csv")));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
+                    "width_mm,width_in,ends");
+    const std::regex row(
+        R"((\d+),(\d+\.\d\d),(\d+\.\d\d\d),(left|right),(\d+\.\d\d),)"
+        R"((\d+\.\d\d\d),(\d+\.\d\d),(\d+\.\d\d\d),(\d+\.\d\d),(\d+\.\d\d\d),round)");
+    std::size_t i = 0;
+    for (; std::getline(csv, line); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, row)) << line;
+        const auto& slot = layout["slots"][i];
+        const double centre = slot["end_plate_to_center_mm"];
+        EXPECT_EQ(std::stoi(m[1]), slot["number"]);
+        EXPECT_NEAR(std::stod(m[2]), centre, 0.005 + 1e-9) << line;
+        EXPECT_NEAR(std::stod(m[3]), centre / 25.4, 0.0005 + 1e-9) << line;
+        EXPECT_EQ(m[4], slot["side"]);
+        EXPECT_NEAR(std::stod(m[5]), layout["slot_offset_mm"].get<double>(), 0.005 + 1e-9);
+        EXPECT_NEAR(std::stod(m[7]), layout["slot_length_mm"].get<double>(), 0.005 + 1e-9);
+    }
+    EXPECT_EQ(i, 8u);
+}
+
+TEST_F(Template, never_replaces_a_file_unless_forced)
+{
+    for (const char* option : {"--template", "--csv"}) {
+        const std::string path = PathOf(std::string("kept") + (option[2] == 't' ? ".pdf" : ".csv"));
+        std::ofstream(path) << "mine";
+        const auto refused = Design({option, path});
+        EXPECT_EQ(refused.status, kExitCalculationFailed);
+        EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+        EXPECT_EQ(Read(path), "mine");
+
+        const auto forced = Design({option, path, "--force"});
+        EXPECT_EQ(forced.status, kExitSuccess) << forced.err;
+        EXPECT_NE(Read(path), "mine");
+    }
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"kept.csv", "kept.pdf"}));
+}
+
+TEST_F(Template, an_unwritable_path_or_a_failing_design_writes_nothing)
+{
+    fs::create_directory(PathOf("folder.pdf"));
+    for (const std::string& path : {PathOf("missing/folder/t.pdf"), PathOf("folder.pdf")}) {
+        const auto run = Design({"--template", path, "--force"});
+        EXPECT_EQ(run.status, kExitCalculationFailed) << path;
+        EXPECT_NE(run.err.find("cannot write "), std::string::npos) << run.err;
+    }
+    const auto failing = RunCli({"--slots", "1", "--waveguide", "WR-90", "--freq", "10000",
+                                 "--template", PathOf("t.pdf"), "--csv", PathOf("t.csv")});
+    EXPECT_EQ(failing.status, kExitCalculationFailed);
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"folder.pdf"});
+}
+
+} // namespace
+} // namespace pelorin::cli

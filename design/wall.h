@@ -1,0 +1,16 @@
+#pragma once
+
+#include "design/waveguides.h"
+
+#include <optional>
+
+namespace pelorin::design {
+
+// The broad wall's outside width, where the builder lines the drawing up
+// with the tube: the inside width and two walls when the wall thickness is
+// given, otherwise the standard tube's outside width for a standard guide,
+// otherwise not known.
+std::optional<double> OutsideWidthMm(double insideWidthMm, std::optional<double> wallMm,
+                                     const std::optional<Waveguide>& standardGuide);
+
+} // namespace pelorin::design
