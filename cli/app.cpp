@@ -3,6 +3,7 @@
 #include "calc/error_message.h"
 #include "calc/parse_number.h"
 #include "calc/run_calculate.h"
+#include "cli/analysis_report.h"
 #include "cli/json_report.h"
 #include "cli/layout_text.h"
 #include "cli/option_fields.h"
@@ -26,6 +27,9 @@
 #include <cstdlib>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -52,6 +56,7 @@ struct Request {
     drawing::PaperSize paper;
     std::optional<double> wallMm;
     drawing::SlotEnds ends = drawing::SlotEnds::Square;
+    std::optional<analysis::AnalysisOptions> analysis;
 
     std::optional<std::string> WaveguideName() const
     {
@@ -121,10 +126,59 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
     return {};
 }
 
+bool WantsAnalysis(const Options& options)
+{
+    return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty();
+}
+
 bool WantsLayout(const Options& options)
 {
     return options.layout || !options.templatePath.empty() || !options.svgPath.empty() ||
-           !options.csvPath.empty();
+           !options.csvPath.empty() || WantsAnalysis(options);
+}
+
+std::optional<double> WholeNumberIn(const std::string& text, double most)
+{
+    const auto number = ParseNumber(text);
+    if (!number || !(*number >= 0.0 && *number <= most) || *number != std::floor(*number)) {
+        return std::nullopt;
+    }
+    return *number;
+}
+
+// The options of the prediction, checked before anything is done.
+std::expected<void, std::string> AddAnalysisOptions(const Options& options, Request& request)
+{
+    if (!WantsAnalysis(options)) {
+        return {};
+    }
+    analysis::AnalysisOptions chosen;
+    if (!options.sweep.empty()) {
+        auto sweep = SweepFrom(options.sweep);
+        if (!sweep) {
+            return std::unexpected(sweep.error());
+        }
+        chosen.sweepMHz = *std::move(sweep);
+    }
+    const auto tolerance = ParseNumber(options.tolerance);
+    if (!tolerance || !(*tolerance >= 0.0)) {
+        return std::unexpected(std::string(
+            "--tolerance: give the machining tolerance in mm, 0 or more, such as 0.05"));
+    }
+    const auto runs = WholeNumberIn(options.runs, analysis::kMostRuns);
+    if (!runs || *runs < 1.0) {
+        return std::unexpected(
+            fmt::format("--runs: give a whole number of runs from 1 to {}", analysis::kMostRuns));
+    }
+    std::uint64_t seed = 0;
+    const auto [end, error] =
+        std::from_chars(options.seed.data(), options.seed.data() + options.seed.size(), seed);
+    if (error != std::errc{} || end != options.seed.data() + options.seed.size()) {
+        return std::unexpected(std::string("--seed: give a whole number from 0 to 2^64 - 1"));
+    }
+    chosen.tolerance = {*tolerance, static_cast<int>(*runs), seed};
+    request.analysis = std::move(chosen);
+    return {};
 }
 
 std::expected<Request, std::string> RequestFrom(const Options& options)
@@ -133,6 +187,8 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
                     std::nullopt,
                     std::nullopt,
                     drawing::SystemPaper(),
+                    std::nullopt,
+                    drawing::SlotEnds::Square,
                     std::nullopt};
     if (!options.waveguide.empty()) {
         const auto guide = design::FindWaveguide(options.waveguide);
@@ -153,11 +209,14 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
     if (auto drawingOptions = AddDrawingOptions(options, request); !drawingOptions) {
         return std::unexpected(drawingOptions.error());
     }
+    if (auto analysisOptions = AddAnalysisOptions(options, request); !analysisOptions) {
+        return std::unexpected(analysisOptions.error());
+    }
     if (WantsLayout(options)) {
         const auto& t = request.texts;
         if (auto why = design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]),
                                            NumberIn(t[3]))) {
-            return std::unexpected("--layout, --template and --csv: " + *why);
+            return std::unexpected("--layout, --template, --csv and --analyse: " + *why);
         }
     }
     return request;
@@ -229,6 +288,7 @@ struct Outcome {
     std::optional<design::Layout> layout;
     std::optional<ReportedFailure> failure;
     std::vector<std::string> written; // what each file written is, and where
+    std::optional<analysis::Analysis> prediction;
 };
 
 // Writes one file, or records why it could not be written.
@@ -266,7 +326,8 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
 
 Outcome Calculate(const Options& options, const Request& request)
 {
-    Outcome outcome{OptionFields(request.texts), {}, {}, std::nullopt, std::nullopt, {}};
+    Outcome outcome{
+        OptionFields(request.texts), {}, {}, std::nullopt, std::nullopt, {}, std::nullopt};
     if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
         outcome.failure = CalculationFailure(done.error(), request, outcome.values);
         return outcome;
@@ -281,6 +342,16 @@ Outcome Calculate(const Options& options, const Request& request)
         return outcome;
     }
     outcome.layout = std::move(*laidOut);
+    if (request.analysis) {
+        auto predicted =
+            analysis::Analyse(ModelFromLayout(outcome.values, *outcome.layout), *request.analysis);
+        if (!predicted) {
+            outcome.failure = ReportedFailure{"AnalysisFailed", "--analyse", "--analyse",
+                                              AnalysisErrorText(predicted.error())};
+            return outcome;
+        }
+        outcome.prediction = *std::move(predicted);
+    }
     WriteFiles(options, request, outcome);
     return outcome;
 }
@@ -293,6 +364,11 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
     }
     if (options.layout && outcome.layout) {
         out << "\n" << LayoutText(*outcome.layout);
+    }
+    if (outcome.prediction) {
+        out << "\n"
+            << AnalysisText(*outcome.prediction,
+                            outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
     }
     for (const std::string& written : outcome.written) {
         out << "\n" << Printable(written) << "\n";
@@ -307,7 +383,8 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
 {
     out << JsonReport({request.texts, outcome.values, request.WaveguideName(), outcome.fields,
                        outcome.warnings, outcome.failure,
-                       options.layout && outcome.layout ? &*outcome.layout : nullptr});
+                       options.layout && outcome.layout ? &*outcome.layout : nullptr,
+                       outcome.prediction ? &*outcome.prediction : nullptr});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)

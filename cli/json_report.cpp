@@ -1,5 +1,6 @@
 #include "cli/json_report.h"
 
+#include "analysis/statements.h"
 #include "calc/result_text.h"
 #include "cli/version.h"
 #include "cli/waveguide_list.h"
@@ -103,6 +104,72 @@ json Layout(const design::Layout& layout)
             {"slots", slots}};
 }
 
+json Optional(const std::optional<double>& value)
+{
+    return value ? json(*value) : json(nullptr);
+}
+
+json BandJson(const std::optional<analysis::Band>& band)
+{
+    if (!band) {
+        return nullptr;
+    }
+    // An edge the search ran out at is no crossing: say so beside it.
+    return {{"low_mhz", band->low.mhz},
+            {"high_mhz", band->high.mhz},
+            {"low_at_search_limit", band->low.atSearchLimit},
+            {"high_at_search_limit", band->high.atSearchLimit}};
+}
+
+json Prediction(const analysis::Analysis& a)
+{
+    json match = json::array();
+    for (const analysis::MatchPoint& point : a.sweep.points) {
+        match.push_back(
+            {{"mhz", point.mhz}, {"vswr", point.vswr}, {"return_loss_db", point.returnLossDb}});
+    }
+    json slots = json::array();
+    for (const analysis::SlotFigures& slot : a.slots) {
+        slots.push_back({{"number", slot.number},
+                         {"conductance", slot.conductance},
+                         {"voltage_magnitude", slot.voltageMagnitude},
+                         {"voltage_phase_deg", slot.voltagePhaseDeg}});
+    }
+    const analysis::ToleranceFigures& t = a.tolerance;
+    json statements = json::array();
+    for (const std::string_view statement : analysis::kStatements) {
+        statements.push_back(statement);
+    }
+    return {
+        {"design",
+         {{"mhz", a.design.mhz},
+          {"vswr", a.design.vswr},
+          {"return_loss_db", a.design.returnLossDb}}},
+        {"match", match},
+        {"skipped_mhz", a.sweep.skippedMHz},
+        {"bandwidth",
+         {{"vswr_below_2", BandJson(a.vswrBelow2)}, {"vswr_below_1_5", BandJson(a.vswrBelow1_5)}}},
+        {"pattern",
+         {{"peak_deg", a.pattern.peakDeg},
+          {"beamwidth_deg", Optional(a.pattern.beamwidthDeg)},
+          {"highest_sidelobe_db", Optional(a.pattern.highestSidelobeDb)},
+          {"angles_deg", a.pattern.anglesDeg},
+          {"relative_db", a.pattern.relativeDb}}},
+        {"directivity_dbi", Optional(a.directivityDbi)},
+        {"slots", slots},
+        {"tolerance",
+         {{"mm", t.toleranceMm},
+          {"runs", t.runs},
+          {"seed", t.seed},
+          {"vswr_median", t.vswrMedian},
+          {"vswr_95th", t.vswr95th},
+          {"vswr_worst", t.vswrWorst},
+          {"offset_error_to_vswr_1_5_mm",
+           {{"inwards", Optional(t.offsetErrorInwardsMm)},
+            {"outwards", Optional(t.offsetErrorOutwardsMm)}}}}},
+        {"statements", statements}};
+}
+
 } // namespace
 
 std::string JsonReport(const Report& report)
@@ -114,6 +181,9 @@ std::string JsonReport(const Report& report)
     object["error"] = Failure(report);
     if (report.layout != nullptr) {
         object["layout"] = Layout(*report.layout);
+    }
+    if (report.analysis != nullptr) {
+        object["analysis"] = Prediction(*report.analysis);
     }
     return Text(object);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/analysis.h"
 #include "calc/calculation_error.h"
 #include "calc/design_values.h"
 #include "cli/option_fields.h"
@@ -31,7 +32,8 @@ struct Report {
     const OptionFields& fields;
     std::vector<design::DesignWarning> warnings;
     std::optional<ReportedFailure> failure;
-    const design::Layout* layout; // when the cutting list was asked for
+    const design::Layout* layout;                 // when the cutting list was asked for
+    const analysis::Analysis* analysis = nullptr; // when a prediction was asked for
 };
 
 // One JSON object, always valid UTF-8 whatever the arguments held. Every

@@ -27,6 +27,8 @@ constexpr const char* kFooter = R"(Examples:
 
   pelorin-cli --slots 10 --wide 0.9 --narrow 0.4 --freq 10000 --json
 
+  pelorin-cli --slots 16 --waveguide WR-90 --freq 10368 --analyse --report array.pdf
+
   pelorin-cli --list-waveguides
 
 Numbers take a full stop for decimals; a comma may only separate thousands (10,000).
@@ -93,6 +95,24 @@ void DescribeOptions(CLI::App& app, Options& options)
             ->check(CLI::IsMember({"square", "round"})),
         app.add_option("--csv", options.csvPath, "write the cutting list to FILE for a spreadsheet")
             ->type_name("FILE"),
+        app.add_option("--sweep", options.sweep,
+                       "frequencies of the predicted match, LOW:HIGH:STEP in MHz (default: 401 "
+                       "points from 5 % below to 5 % above the design frequency)")
+            ->type_name("RANGE"),
+        app.add_option("--tolerance", options.tolerance,
+                       "machining tolerance of the slots' places for --analyse, mm (default 0.05)")
+            ->type_name("NUMBER"),
+        app.add_option("--runs", options.runs, "Monte Carlo runs of the tolerance (default 10000)")
+            ->type_name("NUMBER"),
+        app.add_option("--seed", options.seed, "seed of the Monte Carlo runs (default 1)")
+            ->type_name("NUMBER"),
+        app.add_option("--plots", options.plotsPath,
+                       "draw the predicted match and pattern to FILE (.pdf or .svg)")
+            ->type_name("FILE"),
+        app.add_option("--report", options.reportPath,
+                       "write one PDF with the design, the cutting list, the prediction and its "
+                       "plots and the true-scale template")
+            ->type_name("FILE"),
     };
     valued[4]->excludes(valued[1])->excludes(valued[2]);
     valued[5]->excludes(valued[6]);
@@ -100,8 +120,11 @@ void DescribeOptions(CLI::App& app, Options& options)
                  "list the standard waveguides, their other names and cutoff frequencies");
     app.add_flag("--json", options.json, "print one JSON object instead of text");
     app.add_flag("--layout", options.layout, "print the cutting list of every slot");
-    app.add_flag("--force", options.force,
-                 "let --template, --svg and --csv replace an existing regular file");
+    app.add_flag("--analyse,--analyze", options.analyse,
+                 "predict the match, bandwidth, pattern, directivity and machining tolerance");
+    app.add_flag(
+        "--force", options.force,
+        "let --template, --svg, --csv, --plots and --report replace an existing regular file");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", fmt::format("{} {}", kProgramName, kProgramVersion),
                          "print the program's name and version and exit");

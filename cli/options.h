@@ -20,6 +20,13 @@ struct Options {
     std::string paper;
     std::string wall;
     std::string slotEnds = "square";
+    std::string sweep;
+    std::string tolerance = "0.05";
+    std::string runs = "10000";
+    std::string seed = "1";
+    std::string plotsPath;
+    std::string reportPath;
+    bool analyse = false;
     bool json = false;
     bool layout = false;
     bool force = false;

@@ -1,0 +1,163 @@
+#include "cli/analysis_report.h"
+
+#include "analysis/line.h"
+#include "analysis/statements.h"
+#include "calc/parse_number.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <utility>
+
+namespace pelorin::cli {
+namespace {
+
+// A sweep of more points than this would only make the user wait.
+constexpr double kMostSweepPoints = 100'001;
+
+std::string Edge(const analysis::BandEdge& edge, const char* beyond)
+{
+    return edge.atSearchLimit
+               ? fmt::format("{} {} MHz (as far as the search went)", beyond, Fixed(edge.mhz, 2))
+               : Fixed(edge.mhz, 2) + " MHz";
+}
+
+std::string BandLine(const char* name, const std::optional<analysis::Band>& band, double f0)
+{
+    if (!band) {
+        return fmt::format("{}: none; the VSWR at the design frequency is not that low", name);
+    }
+    return fmt::format("{}: {} to {}, {} MHz wide ({} %)", name, Edge(band->low, "below"),
+                       Edge(band->high, "above"), Fixed(band->WidthMHz(), 2),
+                       Fixed(band->WidthPercent(f0), 2));
+}
+
+std::string ReturnLoss(double db)
+{
+    return db >= analysis::kHighestReturnLossDb ? fmt::format("> {} dB", Fixed(db, 0))
+                                                : Fixed(db, 2) + " dB";
+}
+
+std::string Vswr(double vswr)
+{
+    return vswr >= analysis::kHighestVswr ? fmt::format("> {}", Fixed(vswr, 0)) : Fixed(vswr, 3);
+}
+
+std::string Millimetres(const std::optional<double>& mm)
+{
+    return mm ? fmt::format("{}{} mm", *mm > 0 ? "+" : "", Fixed(*mm, 3)) : "none inside the guide";
+}
+
+} // namespace
+
+std::string Fixed(double value, int decimals)
+{
+    std::string text = fmt::format("{:.{}f}", value, decimals);
+    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+analysis::ArrayModel ModelFromLayout(const DesignValues& values, const design::Layout& layout)
+{
+    analysis::ArrayModel model;
+    model.wideMm = layout.wideMm;
+    model.narrowMm = values.Get(Quantity::NarrowMm).value_or(0.0);
+    model.designFrequencyMHz = values.Input(InputField::FreqTextbox).value_or(0.0);
+    for (const design::SlotPlacement& slot : layout.slots) {
+        model.slots.push_back({slot.distanceMm, slot.side == design::Side::Left
+                                                    ? layout.slotOffsetMm
+                                                    : -layout.slotOffsetMm});
+    }
+    return model;
+}
+
+std::expected<std::vector<double>, std::string> SweepFrom(std::string_view text)
+{
+    const auto failed = [] {
+        return std::unexpected(std::string(
+            "--sweep: give LOW:HIGH:STEP in MHz, such as 9800:10900:5, with LOW below HIGH, a "
+            "positive STEP and at most 100001 points"));
+    };
+    std::vector<double> parts;
+    for (std::size_t start = 0; parts.size() < 4;) {
+        const std::size_t colon = text.find(':', start);
+        const auto number = ParseNumber(text.substr(start, colon - start));
+        if (!number) {
+            return failed();
+        }
+        parts.push_back(*number);
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        start = colon + 1;
+    }
+    if (parts.size() != 3 || !(parts[0] > 0.0) || !(parts[0] < parts[1]) || !(parts[2] > 0.0) ||
+        !((parts[1] - parts[0]) / parts[2] < kMostSweepPoints)) {
+        return failed();
+    }
+    std::vector<double> sweep;
+    const auto steps = static_cast<long>(std::floor((parts[1] - parts[0]) / parts[2] + 1e-9));
+    for (long i = 0; i <= steps; ++i) {
+        sweep.push_back(parts[0] + static_cast<double>(i) * parts[2]);
+    }
+    return sweep;
+}
+
+std::string AnalysisErrorText(const analysis::AnalysisError& error)
+{
+    using analysis::AnalysisFailure;
+    switch (error.kind) {
+    case AnalysisFailure::NoSlots:
+    case AnalysisFailure::NotWholeSlotCount:
+        return "--analyse needs a whole number of slots";
+    case AnalysisFailure::BadGuide:
+    case AnalysisFailure::SlotOutsideGuide:
+    case AnalysisFailure::SlotsOutOfOrder:
+        return "--analyse needs positive waveguide dimensions and frequency, with every slot "
+               "inside the guide";
+    case AnalysisFailure::DesignNotComputable:
+        return "the analysis cannot compute the guide at the design frequency";
+    case AnalysisFailure::BadTolerance:
+        return "--tolerance is so large that slots could pass each other or a wall; give a "
+               "smaller tolerance in mm, such as 0.05";
+    case AnalysisFailure::BadRunCount:
+        return "--runs: give a whole number of runs from 1 to 10000000";
+    }
+    std::unreachable(); // the switch covers every failure
+}
+
+std::string AnalysisText(const analysis::Analysis& a, double f0)
+{
+    std::string text = "Prediction (a model, not a measurement)\n";
+    text += fmt::format("{}\n\n", analysis::kResonanceCaveat);
+    text += fmt::format("Match at {} MHz: VSWR {}, return loss {}\n", Fixed(f0, 2),
+                        Vswr(a.design.vswr), ReturnLoss(a.design.returnLossDb));
+    text += BandLine("VSWR below 2", a.vswrBelow2, f0) + "\n";
+    text += BandLine("VSWR below 1.5", a.vswrBelow1_5, f0) + "\n";
+    text += fmt::format("Beam: peak at {} deg from the wall's normal (+ towards the feed), "
+                        "half-power beamwidth {}, highest sidelobe {}\n",
+                        Fixed(a.pattern.peakDeg, 2),
+                        a.pattern.beamwidthDeg ? Fixed(*a.pattern.beamwidthDeg, 3) + " deg"
+                                               : std::string("wider than the half space"),
+                        a.pattern.highestSidelobeDb ? Fixed(*a.pattern.highestSidelobeDb, 2) + " dB"
+                                                    : std::string("none"));
+    text += fmt::format("Directivity: {}\n", a.directivityDbi ? Fixed(*a.directivityDbi, 2) + " dBi"
+                                                              : std::string("nothing radiates"));
+    const analysis::ToleranceFigures& t = a.tolerance;
+    text += fmt::format("Machining within +-{} mm ({} runs, seed {}): VSWR median {}, 95th "
+                        "percentile {}, worst {}\n",
+                        Fixed(t.toleranceMm, 3), t.runs, t.seed, Vswr(t.vswrMedian),
+                        Vswr(t.vswr95th), Vswr(t.vswrWorst));
+    text += fmt::format("An error common to every slot's offset that alone gives VSWR 1.5: {} "
+                        "inwards, {} outwards\n",
+                        Millimetres(t.offsetErrorInwardsMm), Millimetres(t.offsetErrorOutwardsMm));
+    text += "\nModels:\n";
+    for (std::size_t i = 1; i < analysis::kStatements.size(); ++i) {
+        text += fmt::format("- {}\n", analysis::kStatements[i]);
+    }
+    return text;
+}
+
+} // namespace pelorin::cli

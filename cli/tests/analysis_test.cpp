@@ -1,0 +1,159 @@
+#include "run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <regex>
+
+namespace pelorin::cli {
+namespace {
+
+using testing::RunCli;
+
+std::vector<std::string> Design(std::vector<std::string> extra)
+{
+    std::vector<std::string> args{"--slots", "8", "--waveguide", "WR-90", "--freq", "10368"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST(Analyse, the_report_gives_every_figure_and_each_models_statement)
+{
+    const auto run = RunCli(Design({"--analyse"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    for (const char* part : {
+             "Prediction (a model, not a measurement)",
+             "slots cut to resonate at the design frequency",
+             "Match at 10368.00 MHz: VSWR 1.000, return loss > 100 dB",
+             "VSWR below 2: ",
+             "VSWR below 1.5: ",
+             "half-power beamwidth ",
+             "highest sidelobe -13.",
+             "Directivity: 13.",
+             "Machining within +-0.050 mm (10000 runs, seed 1): VSWR median 1.00",
+             "- Match: ",
+             "- Pattern: ",
+             "horizontally polarised",
+             "- Directivity: ",
+             "- Tolerance: ",
+         }) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << " in:\n" << run.out;
+    }
+    EXPECT_FALSE(std::regex_search(run.out, std::regex(R"(\b(inf|nan)\b|-0\.0+\b)"))) << run.out;
+}
+
+TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
+{
+    const auto run = RunCli(Design({"--analyse", "--json"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto a = nlohmann::json::parse(run.out)["analysis"];
+
+    const auto& match = a["match"];
+    ASSERT_EQ(match.size(), 401u);
+    EXPECT_NEAR(match.front()["mhz"].get<double>(), 10368 * 0.95, 1e-9);
+    EXPECT_NEAR(match.back()["mhz"].get<double>(), 10368 * 1.05, 1e-9);
+    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 1e-5);
+    for (const auto& point : match) {
+        if (point["return_loss_db"].get<double>() >= 100.0) {
+            continue; // held at 100 dB: too good a match to tell apart
+        }
+        // Return loss and VSWR are two readings of one reflection.
+        const double gamma = std::pow(10.0, -point["return_loss_db"].get<double>() / 20.0);
+        EXPECT_NEAR(point["vswr"].get<double>(), (1 + gamma) / (1 - gamma), 1e-6);
+    }
+
+    const auto& below2 = a["bandwidth"]["vswr_below_2"];
+    EXPECT_LT(below2["low_mhz"].get<double>(), 10368.0);
+    EXPECT_GT(below2["high_mhz"].get<double>(), 10368.0);
+    EXPECT_LT(a["bandwidth"]["vswr_below_1_5"]["high_mhz"].get<double>(),
+              below2["high_mhz"].get<double>());
+
+    const auto& pattern = a["pattern"];
+    ASSERT_EQ(pattern["angles_deg"].size(), 361u);
+    EXPECT_EQ(pattern["angles_deg"].front(), -90.0);
+    EXPECT_EQ(pattern["angles_deg"][181], 0.5);
+    for (const auto& db : pattern["relative_db"]) {
+        EXPECT_GE(db.get<double>(), -100.0);
+        EXPECT_LE(db.get<double>(), 1e-9);
+    }
+    EXPECT_GT(pattern["beamwidth_deg"].get<double>(), 0.0);
+    EXPECT_LT(pattern["highest_sidelobe_db"].get<double>(), 0.0);
+    EXPECT_GT(a["directivity_dbi"].get<double>(), 5.16);
+
+    ASSERT_EQ(a["slots"].size(), 8u);
+    EXPECT_EQ(a["slots"][7]["voltage_magnitude"], 1.0);
+    EXPECT_EQ(a["slots"][7]["voltage_phase_deg"], 0.0);
+    double conductance = 0.0;
+    for (const auto& slot : a["slots"]) {
+        conductance += slot["conductance"].get<double>();
+    }
+    EXPECT_NEAR(conductance, 1.0, 1e-6); // each slot its share 1/N
+
+    const auto& t = a["tolerance"];
+    EXPECT_EQ(t["mm"], 0.05);
+    EXPECT_EQ(t["runs"], 10000);
+    EXPECT_EQ(t["seed"], 1);
+    EXPECT_LE(t["vswr_median"].get<double>(), t["vswr_95th"].get<double>());
+    EXPECT_LE(t["vswr_95th"].get<double>(), t["vswr_worst"].get<double>());
+    EXPECT_LT(t["offset_error_to_vswr_1_5_mm"]["inwards"].get<double>(), 0.0);
+    EXPECT_GT(t["offset_error_to_vswr_1_5_mm"]["outwards"].get<double>(), 0.0);
+    EXPECT_EQ(a["statements"].size(), 5u);
+}
+
+TEST(Analyse, the_sweep_tolerance_runs_and_seed_are_the_users)
+{
+    const auto run = RunCli(Design({"--analyse", "--json", "--sweep", "10000:10700:10",
+                                    "--tolerance", "0", "--runs", "50", "--seed", "7"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto a = nlohmann::json::parse(run.out)["analysis"];
+    ASSERT_EQ(a["match"].size(), 71u);
+    EXPECT_EQ(a["match"][70]["mhz"], 10700.0);
+    // No machining error, no mismatch, in every run.
+    EXPECT_NEAR(a["tolerance"]["vswr_worst"].get<double>(), 1.0, 1e-5);
+    EXPECT_EQ(a["tolerance"]["runs"], 50);
+    EXPECT_EQ(a["tolerance"]["seed"], 7);
+
+    const auto again = RunCli(Design({"--analyse", "--json", "--runs", "200", "--seed", "7"}));
+    const auto twice = RunCli(Design({"--analyse", "--json", "--runs", "200", "--seed", "7"}));
+    EXPECT_EQ(nlohmann::json::parse(again.out)["analysis"]["tolerance"],
+              nlohmann::json::parse(twice.out)["analysis"]["tolerance"]);
+}
+
+TEST(Analyse, a_malformed_option_is_a_usage_error_before_any_work)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* says;
+    } cases[] = {
+        {{"--sweep", "10700:10000:10"}, "--sweep"},
+        {{"--sweep", "10000:10700"}, "--sweep"},
+        {{"--sweep", "10000:10700:0"}, "--sweep"},
+        {{"--sweep", "1:1e9:1"}, "at most 100001 points"},
+        {{"--tolerance", "-0.1"}, "--tolerance"},
+        {{"--runs", "0"}, "--runs"},
+        {{"--runs", "2.5"}, "--runs"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "1e3"}, "--seed"},
+    };
+    for (const auto& c : cases) {
+        auto options = c.options;
+        options.push_back("--analyse");
+        const auto run = RunCli(Design(options));
+        EXPECT_EQ(run.status, kExitUsage) << c.options[1];
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+TEST(Analyse, a_tolerance_that_lets_slots_cross_is_refused_plainly)
+{
+    const auto run = RunCli(Design({"--analyse", "--tolerance", "15"}));
+    EXPECT_EQ(run.status, kExitCalculationFailed);
+    EXPECT_NE(run.err.find("pelorin-cli: error: --tolerance is so large"), std::string::npos)
+        << run.err;
+}
+
+} // namespace
+} // namespace pelorin::cli
