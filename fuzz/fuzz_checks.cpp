@@ -61,7 +61,10 @@ std::optional<std::string> CheckCommandLine(std::string_view arguments)
     if (status < 0 || status > 2) {
         return "an exit status outside 0, 1 and 2";
     }
-    if (json && status != cli::kExitUsage && !out.str().empty() &&
+    // --help and --version answer in text whatever else is asked, as tools do.
+    const bool help = out.str().starts_with("Designs a resonant array") ||
+                      out.str().starts_with("pelorin-cli ");
+    if (json && !help && status != cli::kExitUsage && !out.str().empty() &&
         !nlohmann::json::accept(out.str())) {
         return "--json printed something that is not JSON";
     }

@@ -14,7 +14,8 @@ namespace pelorin::fuzz {
 std::optional<std::string> CheckParseNumber(std::string_view text);
 
 // The whole command line, its arguments separated by NUL bytes: it returns a
-// documented exit status and any JSON it prints parses.
+// documented exit status and, asked for JSON, prints JSON that parses
+// (unless it was asked for help or its version too).
 std::optional<std::string> CheckCommandLine(std::string_view arguments);
 
 } // namespace pelorin::fuzz
