@@ -62,8 +62,8 @@ std::optional<std::string> CheckCommandLine(std::string_view arguments)
         return "an exit status outside 0, 1 and 2";
     }
     // --help and --version answer in text whatever else is asked, as tools do.
-    const bool help = out.str().starts_with("Designs a resonant array") ||
-                      out.str().starts_with("pelorin-cli ");
+    const bool help =
+        out.str().starts_with("Designs a resonant array") || out.str().starts_with("pelorin-cli ");
     if (json && !help && status != cli::kExitUsage && !out.str().empty() &&
         !nlohmann::json::accept(out.str())) {
         return "--json printed something that is not JSON";
