@@ -1,0 +1,39 @@
+#pragma once
+
+#include "fullwave/job.h"
+#include "fullwave/verification.h"
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pelorin::fullwave {
+
+// Where the engine is: openEMS through its Python bindings, run by a script
+// of ours, and where its results are kept.
+struct EngineSetup {
+    std::string python = "/usr/bin/python3";
+    std::string script;   // simulate.py
+    std::string cacheDir; // empty: results are not kept
+};
+
+// The engine's own words about how far a run has got.
+struct Progress {
+    std::string stage;                 // "mesh", "run", "nf2ff", "cached"
+    double fraction = 0.0;             // 0 to 1, of the run's end criterion
+    std::optional<double> energyDb;    // energy left, relative to its peak
+    std::optional<double> secondsLeft; // estimated from the pace so far
+};
+
+// Whether the engine can run here; if not, one line saying how to install it.
+std::expected<void, std::string> CheckEngine(const EngineSetup& setup);
+
+// Runs the job, or takes its result from the cache when the same geometry
+// and mesh were simulated before. Interrupted, the engine ends its run and
+// leaves no file; so does this.
+std::expected<EngineResult, std::string>
+Simulate(const Job& job, const EngineSetup& setup,
+         const std::function<void(const Progress&)>& onProgress = {});
+
+} // namespace pelorin::fullwave

@@ -1,0 +1,73 @@
+#include "fullwave/job.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include <cstdint>
+
+namespace pelorin::fullwave {
+namespace {
+
+nlohmann::json Geometry(const Job& job)
+{
+    nlohmann::json slots = nlohmann::json::array();
+    for (const SlotCut& slot : job.slots) {
+        slots.push_back({{"centre_mm", slot.centreMm},
+                         {"offset_mm", slot.offsetMm},
+                         {"length_mm", slot.lengthMm},
+                         {"width_mm", slot.widthMm}});
+    }
+    return {
+        {"schema", 1},
+        {"guide", {{"wide_mm", job.wideMm}, {"narrow_mm", job.narrowMm}, {"wall_mm", job.wallMm}}},
+        {"design_mhz", job.designMHz},
+        {"end_plate_mm", 0.0},
+        {"slots", slots},
+        {"sweep", {{"low_mhz", job.lowMHz}, {"high_mhz", job.highMHz}, {"points", job.points}}},
+        {"mesh", Name(job.mesh)},
+        {"port_check", nullptr}};
+}
+
+// FNV-1a: a stable hash, the same on every machine and every run.
+std::uint64_t Fnv1a(std::string_view bytes)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+} // namespace
+
+std::string_view Name(Mesh mesh)
+{
+    switch (mesh) {
+    case Mesh::Coarse:
+        return "coarse";
+    case Mesh::Normal:
+        return "normal";
+    case Mesh::Fine:
+        return "fine";
+    }
+    return "normal";
+}
+
+std::string JobJson(const Job& job)
+{
+    nlohmann::json json = Geometry(job);
+    json["threads"] = job.threads;
+    return json.dump(2) + "\n";
+}
+
+std::string CacheKey(const Job& job, std::string_view engineVersion)
+{
+    // Numbers in full, so that two geometries a bit apart never share a key.
+    const std::string geometry = Geometry(job).dump();
+    return fmt::format("{:016x}{:016x}", Fnv1a(geometry),
+                       Fnv1a(std::string(engineVersion) + geometry));
+}
+
+} // namespace pelorin::fullwave

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin::fullwave {
+
+// How finely the engine divides space: the accuracy a run buys with time.
+enum class Mesh { Coarse, Normal, Fine };
+
+std::string_view Name(Mesh mesh);
+
+// One slot as it is cut.
+struct SlotCut {
+    double centreMm; // from the end plate's inside face
+    double offsetMm; // from the centreline, + on the left seen from the end plate
+    double lengthMm;
+    double widthMm;
+};
+
+// Everything the engine needs to simulate the array as it would be cut.
+struct Job {
+    double wideMm = 0.0;
+    double narrowMm = 0.0;
+    double wallMm = 0.0;
+    double designMHz = 0.0;
+    std::vector<SlotCut> slots;
+    double lowMHz = 0.0;
+    double highMHz = 0.0;
+    int points = 0;
+    Mesh mesh = Mesh::Normal;
+    int threads = 1;
+};
+
+// The job as the engine script reads it.
+std::string JobJson(const Job& job);
+
+// What decides a result: the job but for the threads, which change only how
+// fast it comes. Equal keys give equal results, so a result can be cached.
+std::string CacheKey(const Job& job, std::string_view engineVersion);
+
+} // namespace pelorin::fullwave

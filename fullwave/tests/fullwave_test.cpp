@@ -1,0 +1,212 @@
+#include "fullwave/golden_section.h"
+#include "fullwave/tuning.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <set>
+#include <unistd.h>
+
+namespace pelorin::fullwave {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GoldenSection, finds_the_minimum_without_evaluating_a_point_twice)
+{
+    std::set<double> seen;
+    int calls = 0;
+    const auto f = [&](double x) {
+        EXPECT_TRUE(seen.insert(x).second) << "evaluated twice: " << x;
+        ++calls;
+        return (x - 0.3) * (x - 0.3) + 2.0;
+    };
+    const Minimum found = GoldenSectionMinimum(f, 0.0, 1.0, 1e-3);
+    EXPECT_NEAR(found.x, 0.3, 1e-3);
+    EXPECT_NEAR(found.value, 2.0, 1e-6);
+    EXPECT_EQ(found.evaluations, calls);
+    // Each step keeps 1/phi of the interval: ln(1000) / ln(phi) steps, and two to start.
+    EXPECT_EQ(calls,
+              2 + static_cast<int>(std::ceil(std::log(1000.0) / std::log(std::numbers::phi))));
+}
+
+// One parallel resonance seen from the port: y = 1 + jQ(f/fr - fr/f).
+EngineResult Resonance(double fr, double q, double low, double high, int points)
+{
+    EngineResult r;
+    for (int i = 0; i < points; ++i) {
+        const double f = low + (high - low) * i / (points - 1);
+        const std::complex<double> y(1.0, q * (f / fr - fr / f));
+        r.sweep.push_back({f, (1.0 - y) / (1.0 + y)});
+    }
+    return r;
+}
+
+TEST(Verify, reads_the_match_and_its_band_off_the_samples)
+{
+    const double f0 = 10368.0;
+    const double q = 20.0;
+    const Verification v = Verify(Resonance(f0, q, 9850.0, 10886.0, 2073), f0);
+    EXPECT_NEAR(v.best.mhz, f0, 0.5);
+    EXPECT_NEAR(v.atDesign.vswr, 1.0, 1e-3);
+    EXPECT_GE(v.atDesign.returnLossDb, 40.0);
+    // VSWR 2 is |reflection| 1/3, where Q(f/fr - fr/f) = +-1/sqrt(2).
+    const auto edge = [&](double sign) {
+        const double s = sign / std::sqrt(2.0) / q;
+        return f0 * (s + std::sqrt(s * s + 4.0)) / 2.0;
+    };
+    ASSERT_TRUE(v.vswrBelow2.has_value());
+    EXPECT_NEAR(v.vswrBelow2->lowMHz, edge(-1.0), 0.1);
+    EXPECT_NEAR(v.vswrBelow2->highMHz, edge(+1.0), 0.1);
+    EXPECT_FALSE(v.vswrBelow2->lowAtSweepEnd);
+    for (const MatchFigure& m : v.match) {
+        const double gamma = (m.vswr - 1.0) / (m.vswr + 1.0);
+        EXPECT_NEAR(m.returnLossDb, std::min(100.0, -20.0 * std::log10(gamma)), 1e-6);
+    }
+}
+
+TEST(Verify, reads_the_beam_off_the_sampled_pattern)
+{
+    EngineResult r = Resonance(10368.0, 20.0, 10000.0, 10700.0, 11);
+    // cos^2: half power at 45 degrees either side, no sidelobe.
+    for (int i = 0; i <= 360; ++i) {
+        const double deg = -90.0 + 0.5 * i;
+        r.anglesDeg.push_back(deg);
+        r.relativeDb.push_back(
+            10.0 *
+            std::log10(std::max(1e-10, std::pow(std::cos(deg * std::numbers::pi / 180), 2))));
+    }
+    Verification v = Verify(r, 10368.0);
+    EXPECT_NEAR(v.peakDeg, 0.0, 1e-9);
+    ASSERT_TRUE(v.beamwidthDeg.has_value());
+    EXPECT_NEAR(*v.beamwidthDeg, 90.0, 0.1);
+    EXPECT_FALSE(v.highestSidelobeDb.has_value());
+
+    // Twenty equal in-phase sources half a wavelength apart: sidelobes near -13.2 dB.
+    r.relativeDb.clear();
+    for (const double deg : r.anglesDeg) {
+        const double u = std::numbers::pi / 2.0 * std::sin(deg * std::numbers::pi / 180.0);
+        const double af = std::abs(u) < 1e-12 ? 1.0 : std::sin(20 * u) / (20 * std::sin(u));
+        r.relativeDb.push_back(10.0 * std::log10(std::max(1e-10, af * af)));
+    }
+    v = Verify(r, 10368.0);
+    ASSERT_TRUE(v.highestSidelobeDb.has_value());
+    EXPECT_NEAR(*v.highestSidelobeDb, -13.2, 0.2);
+    ASSERT_TRUE(v.beamwidthDeg.has_value());
+    EXPECT_NEAR(*v.beamwidthDeg, 0.886 * 2.0 / 20.0 * 180.0 / std::numbers::pi, 0.3);
+}
+
+// The program's side of the engine, with a stand-in engine script.
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("pelorin-fullwave-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        setup_ = {"/usr/bin/python3", STUB_ENGINE, (folder_ / "cache").string()};
+        ::setenv("COUNT_FILE", (folder_ / "runs").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("COUNT_FILE");
+        ::unsetenv("STUB_FAIL");
+        fs::remove_all(folder_);
+    }
+
+    int Runs() const
+    {
+        std::ifstream in(folder_ / "runs");
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lines;
+        }
+        return lines;
+    }
+
+    static Job EightSlots(double lengthMm)
+    {
+        Job job{22.86, 10.16, 1.27, 10368.0, {}, 9850.0, 10886.0, 401, Mesh::Coarse, 4};
+        for (int n = 0; n < 8; ++n) {
+            job.slots.push_back({9.34 + 18.69 * n, n % 2 == 0 ? 2.5 : -2.5, lengthMm, 1.87});
+        }
+        return job;
+    }
+
+    fs::path folder_;
+    EngineSetup setup_;
+};
+
+TEST_F(Engine, a_result_is_simulated_once_and_then_comes_from_the_cache)
+{
+    std::vector<Progress> seen;
+    const auto first =
+        Simulate(EightSlots(14.0), setup_, [&](const Progress& p) { seen.push_back(p); });
+    ASSERT_TRUE(first.has_value()) << first.error();
+    EXPECT_EQ(Runs(), 1);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_NEAR(seen.back().fraction, 1.0, 1e-9); // the energy fell by 50 dB
+    EXPECT_EQ(*seen[1].energyDb, -25.0);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GT(seen[i].fraction, seen[i - 1].fraction);
+    }
+
+    Job moreThreads = EightSlots(14.0);
+    moreThreads.threads = 16;
+    const auto again = Simulate(moreThreads, setup_, [&](const Progress& p) { seen.push_back(p); });
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(Runs(), 1) << "the same geometry and mesh ran twice";
+    EXPECT_EQ(seen.back().stage, "cached");
+    EXPECT_EQ(again->sweep.size(), first->sweep.size());
+    EXPECT_EQ(again->sweep[7].s11, first->sweep[7].s11);
+
+    Job finer = EightSlots(14.0);
+    finer.mesh = Mesh::Normal;
+    ASSERT_TRUE(Simulate(finer, setup_).has_value());
+    Job longer = EightSlots(14.0001);
+    ASSERT_TRUE(Simulate(longer, setup_).has_value());
+    EXPECT_EQ(Runs(), 3);
+}
+
+TEST_F(Engine, a_failed_run_says_why_and_leaves_nothing_behind)
+{
+    ::setenv("STUB_FAIL", "1", 1);
+    const auto result = Simulate(EightSlots(14.0), setup_);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), "the full-wave run failed: the mesh has no room for slot 3");
+    EXPECT_FALSE(fs::exists(folder_ / "cache") && !fs::is_empty(folder_ / "cache"));
+}
+
+TEST_F(Engine, a_missing_engine_is_named_with_how_to_install_it)
+{
+    const auto missing = CheckEngine({"/nonexistent/python3", STUB_ENGINE, ""});
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_NE(missing.error().find("apt-get install openems python3-openems"), std::string::npos);
+}
+
+TEST_F(Engine, tuning_finds_the_length_that_matches_at_the_design_frequency_in_seven_runs)
+{
+    // The stand-in resonates at the design frequency when the slots are 14 mm long.
+    const double wavelength = 300.0 / 10.368;
+    int reported = 0;
+    const auto tuned = TuneSlotLength(EightSlots(14.47), wavelength, setup_,
+                                      [&](int simulation, double, const Progress&) {
+                                          reported = std::max(reported, simulation);
+                                      });
+    ASSERT_TRUE(tuned.has_value()) << tuned.error();
+    EXPECT_NEAR(tuned->lengthMm, 14.0, 0.08);
+    EXPECT_NEAR(tuned->fractionOfWavelength, tuned->lengthMm / wavelength, 1e-12);
+    EXPECT_LT(tuned->verification.atDesign.vswr, 1.05);
+    EXPECT_LE(tuned->simulations, 7);
+    EXPECT_EQ(Runs(), tuned->simulations);
+    EXPECT_EQ(reported, tuned->simulations);
+}
+
+} // namespace
+} // namespace pelorin::fullwave

@@ -1,0 +1,48 @@
+"""Stands in for the full-wave engine in the tests of the program's side of
+it: reads a job, writes a result whose S11 is that of one resonance at a
+frequency set by the slot length (f_r = f0 * L0 / L, L0 = 14 mm), counts its
+runs in COUNT_FILE, prints progress lines, and fails on request."""
+
+import json
+import math
+import os
+import sys
+
+job = json.load(open(sys.argv[1]))
+if os.environ.get("STUB_FAIL"):
+    print("the mesh has no room for slot 3", file=sys.stderr)
+    sys.exit(1)
+count = os.environ.get("COUNT_FILE")
+if count:
+    with open(count, "a") as f:
+        f.write("run\n")
+for step in range(1, 5):
+    print(json.dumps({"stage": "run", "timestep": step * 100, "max_timesteps": 400,
+                      "energy_db": -12.5 * step}), file=sys.stderr)
+print("a plain line the engine printed", file=sys.stderr)
+
+f0 = job["design_mhz"]
+resonance = f0 * 14.0 / job["slots"][0]["length_mm"]
+q = 20.0
+sweep = []
+points = job["sweep"]["points"]
+for i in range(points):
+    f = job["sweep"]["low_mhz"] + i * (job["sweep"]["high_mhz"] - job["sweep"]["low_mhz"]) / (points - 1)
+    y = complex(1.0, q * (f / resonance - resonance / f))
+    s11 = (1 - y) / (1 + y)
+    sweep.append({"mhz": f, "s11_re": s11.real, "s11_im": s11.imag})
+angles = [-90 + 0.5 * i for i in range(361)]
+n = len(job["slots"])
+def power(deg):
+    u = math.sin(math.radians(deg)) * math.pi * 0.7
+    af = 1.0 if abs(u) < 1e-12 else (math.sin(n * u) / (n * math.sin(u))) ** 2
+    return max(af * math.cos(math.radians(deg)) ** 2, 1e-10)
+result = {"schema": 1, "mesh": {"name": job["mesh"], "cells": 12345},
+          "sweep": sweep,
+          "pattern": {"angles_deg": angles,
+                      "relative_db": [10 * math.log10(power(a)) for a in angles]},
+          "directivity_dbi": 13.0, "slot_voltages": [{"number": k + 1, "magnitude": 1.0,
+                                                       "phase_deg": 0.0} for k in range(n)],
+          "seconds": 0.1, "timesteps": 400, "energy_decay_db": -50.0,
+          "statement": "a stand-in engine"}
+json.dump(result, open(sys.argv[2], "w"))

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <complex>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin::fullwave {
+
+struct SweepPoint {
+    double mhz;
+    std::complex<double> s11;
+};
+
+struct SlotVoltage {
+    int number;
+    double magnitude; // relative to the slot nearest the feed
+    double phaseDeg;
+};
+
+// What the engine reports of one run.
+struct EngineResult {
+    std::string mesh;
+    long long cells = 0;
+    std::vector<SweepPoint> sweep;
+    std::vector<double> anglesDeg; // in the slots' H-plane, from the wall's normal
+    std::vector<double> relativeDb;
+    std::optional<double> directivityDbi;
+    std::vector<SlotVoltage> slotVoltages;
+    double seconds = 0.0;
+    long long timesteps = 0;
+    std::optional<double> energyDecayDb;
+    std::string statement; // the model, and what it leaves out
+};
+
+// The engine's RESULT.json, or why it is not one.
+std::expected<EngineResult, std::string> ParseEngineResult(std::string_view json);
+std::string EngineResultJson(const EngineResult& result);
+
+struct MatchFigure {
+    double mhz;
+    double vswr;
+    double returnLossDb;
+};
+
+struct FrequencyBand {
+    double lowMHz;
+    double highMHz;
+    bool lowAtSweepEnd; // the VSWR stayed below the limit to the sweep's end
+    bool highAtSweepEnd;
+};
+
+// The figures a builder reads off a run, from its samples.
+struct Verification {
+    std::vector<MatchFigure> match;
+    MatchFigure best;                        // the sample of lowest VSWR
+    MatchFigure atDesign;                    // |S11| interpolated at the design frequency
+    std::optional<FrequencyBand> vswrBelow2; // around the design frequency, else the best match
+    double peakDeg = 0.0;
+    std::optional<double> beamwidthDeg;      // half power, interpolated between samples
+    std::optional<double> highestSidelobeDb; // outside the main lobe's first minima
+    std::optional<double> directivityDbi;
+    std::vector<SlotVoltage> slotVoltages;
+};
+
+Verification Verify(const EngineResult& result, double designMHz);
+
+// VSWR and return loss of a reflection magnitude, held finite.
+double VswrOf(double reflection);
+double ReturnLossDbOf(double reflection);
+
+} // namespace pelorin::fullwave
