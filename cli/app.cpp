@@ -1,9 +1,11 @@
 #include "cli/app.h"
 
+#include "calc/design.h"
 #include "calc/error_message.h"
 #include "calc/parse_number.h"
 #include "calc/run_calculate.h"
 #include "cli/analysis_report.h"
+#include "cli/fullwave_report.h"
 #include "cli/json_report.h"
 #include "cli/layout_text.h"
 #include "cli/option_fields.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -33,6 +36,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace pelorin::cli {
@@ -50,13 +54,20 @@ struct TemplateRequest {
 // Everything asked for, checked: the four input texts to calculate with,
 // the guide they came from, and the files to write.
 struct Request {
-    std::array<std::string, 4> texts; // in the order of InputField
-    std::optional<design::Waveguide> waveguide;
-    std::optional<TemplateRequest> shopDrawing;
-    drawing::PaperSize paper;
-    std::optional<double> wallMm;
+    std::array<std::string, 4> texts{}; // in the order of InputField
+    std::optional<design::Waveguide> waveguide{};
+    std::optional<TemplateRequest> shopDrawing{};
+    drawing::PaperSize paper{};
+    std::optional<double> wallMm{};
     drawing::SlotEnds ends = drawing::SlotEnds::Square;
-    std::optional<analysis::AnalysisOptions> analysis;
+    std::optional<analysis::AnalysisOptions> analysis{};
+    // The full-wave check.
+    bool verify = false;
+    bool tune = false;
+    fullwave::Mesh mesh = fullwave::Mesh::Normal;
+    int threads = 1;
+    std::optional<double> slotLengthMm{}; // given with --slot-length
+    bool tunedLength = false;             // --slot-length tuned
 
     std::optional<std::string> WaveguideName() const
     {
@@ -131,12 +142,6 @@ bool WantsAnalysis(const Options& options)
     return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty();
 }
 
-bool WantsLayout(const Options& options)
-{
-    return options.layout || !options.templatePath.empty() || !options.svgPath.empty() ||
-           !options.csvPath.empty() || WantsAnalysis(options);
-}
-
 std::optional<double> WholeNumberIn(const std::string& text, double most)
 {
     const auto number = ParseNumber(text);
@@ -144,6 +149,63 @@ std::optional<double> WholeNumberIn(const std::string& text, double most)
         return std::nullopt;
     }
     return *number;
+}
+
+bool WantsFullWave(const Options& options)
+{
+    return options.verify || options.tune || options.slotLength == "tuned";
+}
+
+bool WantsLayout(const Options& options)
+{
+    return options.layout || !options.templatePath.empty() || !options.svgPath.empty() ||
+           !options.csvPath.empty() || WantsAnalysis(options) || WantsFullWave(options) ||
+           !options.slotLength.empty();
+}
+
+// The options of the full-wave check, and the engine itself, checked before
+// anything is done: a missing engine is said in one line, as a usage error.
+std::expected<void, std::string> AddFullWaveOptions(const Options& options, Request& request)
+{
+    if (!options.slotLength.empty() && options.slotLength != "tuned") {
+        const auto mm = ParseNumber(options.slotLength);
+        if (!mm || !(*mm > 0.0)) {
+            return std::unexpected(
+                std::string("--slot-length: give the slots' length in mm, such as 13.8, or tuned"));
+        }
+        request.slotLengthMm = *mm;
+    }
+    request.tunedLength = options.slotLength == "tuned";
+    request.verify = options.verify;
+    request.tune = options.tune || request.tunedLength;
+    request.mesh = options.mesh == "coarse" ? fullwave::Mesh::Coarse
+                   : options.mesh == "fine" ? fullwave::Mesh::Fine
+                                            : fullwave::Mesh::Normal;
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    request.threads = static_cast<int>(cores);
+    if (!options.jobs.empty()) {
+        const auto jobs = WholeNumberIn(options.jobs, 1024);
+        if (!jobs || *jobs < 1.0) {
+            return std::unexpected(std::string("--jobs: give a whole number of threads from 1"));
+        }
+        request.threads = static_cast<int>(*jobs);
+    }
+    if (!WantsFullWave(options)) {
+        return {};
+    }
+    if (!request.wallMm && request.waveguide) {
+        request.wallMm =
+            (request.waveguide->outsideWideInches - *ParseNumber(request.waveguide->wideInches)) /
+            2.0 * MmPerInch;
+    }
+    if (!request.wallMm) {
+        return std::unexpected(std::string(
+            "--verify and --tune simulate the walls: give their thickness with --wall"));
+    }
+    if (auto engine = fullwave::CheckEngine(EngineHere()); !engine) {
+        return std::unexpected(engine.error());
+    }
+    return {};
 }
 
 // The options of the prediction, checked before anything is done.
@@ -183,13 +245,8 @@ std::expected<void, std::string> AddAnalysisOptions(const Options& options, Requ
 
 std::expected<Request, std::string> RequestFrom(const Options& options)
 {
-    Request request{{options.slots, options.wide, options.narrow, options.freq},
-                    std::nullopt,
-                    std::nullopt,
-                    drawing::SystemPaper(),
-                    std::nullopt,
-                    drawing::SlotEnds::Square,
-                    std::nullopt};
+    Request request{.texts = {options.slots, options.wide, options.narrow, options.freq},
+                    .paper = drawing::SystemPaper()};
     if (!options.waveguide.empty()) {
         const auto guide = design::FindWaveguide(options.waveguide);
         if (!guide) {
@@ -211,6 +268,9 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
     }
     if (auto analysisOptions = AddAnalysisOptions(options, request); !analysisOptions) {
         return std::unexpected(analysisOptions.error());
+    }
+    if (auto fullWave = AddFullWaveOptions(options, request); !fullWave) {
+        return std::unexpected(fullWave.error());
     }
     if (WantsLayout(options)) {
         const auto& t = request.texts;
@@ -283,12 +343,16 @@ void PrintResults(const OptionFields& fields, std::ostream& out)
 // What was calculated, laid out and written, ready to be printed.
 struct Outcome {
     OptionFields fields;
-    DesignValues values;
-    std::vector<design::DesignWarning> warnings;
-    std::optional<design::Layout> layout;
-    std::optional<ReportedFailure> failure;
-    std::vector<std::string> written; // what each file written is, and where
-    std::optional<analysis::Analysis> prediction;
+    DesignValues values{};
+    std::vector<design::DesignWarning> warnings{};
+    std::optional<design::Layout> layout{};
+    std::optional<ReportedFailure> failure{};
+    std::vector<std::string> written{}; // what each file written is, and where
+    std::optional<analysis::Analysis> prediction{};
+    std::optional<fullwave::Tuning> tuning{};
+    std::optional<fullwave::EngineResult> simulated{};
+    std::optional<fullwave::Verification> verification{};
+    std::string slotLengthReason = "half the free-space wavelength, as computed";
 };
 
 // Writes one file, or records why it could not be written.
@@ -324,10 +388,58 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
     }
 }
 
+bool FullWaveFailed(Outcome& outcome, const std::string& option, const std::string& why)
+{
+    EndProgress();
+    outcome.failure = ReportedFailure{"FullWaveFailed", option, option, why};
+    return false;
+}
+
+// Tunes, chooses the slots' length and verifies, as asked; false when a run failed.
+bool RunFullWave(const Request& request, Outcome& outcome)
+{
+    design::Layout& layout = *outcome.layout;
+    const double lambda0 = outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(0.0);
+    const fullwave::EngineSetup engine = EngineHere();
+    if (request.tune) {
+        const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
+                                                *request.wallMm, request.mesh, request.threads);
+        auto tuned = fullwave::TuneSlotLength(
+            job, lambda0, engine, [](int run, double mm, const fullwave::Progress& progress) {
+                ShowProgress(fmt::format("tune, run {} ({} mm)", run, Fixed(mm, 2)), progress);
+            });
+        EndProgress();
+        if (!tuned) {
+            return FullWaveFailed(outcome, "--tune", tuned.error());
+        }
+        outcome.tuning = *std::move(tuned);
+    }
+    if (request.tunedLength) {
+        layout.slotLengthMm = outcome.tuning->lengthMm;
+        outcome.slotLengthReason = "tuned by full-wave simulation";
+    } else if (request.slotLengthMm) {
+        layout.slotLengthMm = *request.slotLengthMm;
+        outcome.slotLengthReason = "as given with --slot-length";
+    }
+    if (request.verify) {
+        const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
+                                                *request.wallMm, request.mesh, request.threads);
+        auto result = fullwave::Simulate(job, engine, [](const fullwave::Progress& progress) {
+            ShowProgress("verify", progress);
+        });
+        EndProgress();
+        if (!result) {
+            return FullWaveFailed(outcome, "--verify", result.error());
+        }
+        outcome.verification = fullwave::Verify(*result, job.designMHz);
+        outcome.simulated = *std::move(result);
+    }
+    return true;
+}
+
 Outcome Calculate(const Options& options, const Request& request)
 {
-    Outcome outcome{
-        OptionFields(request.texts), {}, {}, std::nullopt, std::nullopt, {}, std::nullopt};
+    Outcome outcome{.fields = OptionFields(request.texts)};
     if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
         outcome.failure = CalculationFailure(done.error(), request, outcome.values);
         return outcome;
@@ -352,6 +464,9 @@ Outcome Calculate(const Options& options, const Request& request)
         }
         outcome.prediction = *std::move(predicted);
     }
+    if (!RunFullWave(request, outcome)) {
+        return outcome;
+    }
     WriteFiles(options, request, outcome);
     return outcome;
 }
@@ -363,12 +478,22 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
         err << kProgram << "warning: " << warning.text << "\n";
     }
     if (options.layout && outcome.layout) {
-        out << "\n" << LayoutText(*outcome.layout);
+        out << "\n" << LayoutText(*outcome.layout, outcome.slotLengthReason);
     }
+    const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     if (outcome.prediction) {
+        out << "\n" << AnalysisText(*outcome.prediction, f0);
+    }
+    const bool nearTe20 = std::ranges::any_of(
+        outcome.warnings, [](const design::DesignWarning& w) { return w.code == "near-te20"; });
+    if (outcome.tuning) {
+        out << "\n" << TuningText(*outcome.tuning, f0, nearTe20);
+    }
+    if (outcome.verification) {
         out << "\n"
-            << AnalysisText(*outcome.prediction,
-                            outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+            << VerificationText(*outcome.verification, *outcome.simulated, f0,
+                                outcome.layout->slotLengthMm,
+                                outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0));
     }
     for (const std::string& written : outcome.written) {
         out << "\n" << Printable(written) << "\n";

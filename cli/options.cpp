@@ -109,6 +109,16 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--plots", options.plotsPath,
                        "draw the predicted match and pattern to FILE (.pdf or .svg)")
             ->type_name("FILE"),
+        app.add_option("--mesh", options.mesh,
+                       "accuracy of --verify and --tune: coarse, normal (default) or fine")
+            ->type_name("MESH")
+            ->check(CLI::IsMember({"coarse", "normal", "fine"})),
+        app.add_option("--jobs", options.jobs,
+                       "threads of the full-wave engine (default: the machine's cores)")
+            ->type_name("NUMBER"),
+        app.add_option("--slot-length", options.slotLength,
+                       "cut the slots this long, mm, or 'tuned' for the length --tune finds")
+            ->type_name("MM"),
         app.add_option("--report", options.reportPath,
                        "write one PDF with the design, the cutting list, the prediction and its "
                        "plots and the true-scale template")
@@ -120,6 +130,11 @@ void DescribeOptions(CLI::App& app, Options& options)
                  "list the standard waveguides, their other names and cutoff frequencies");
     app.add_flag("--json", options.json, "print one JSON object instead of text");
     app.add_flag("--layout", options.layout, "print the cutting list of every slot");
+    app.add_flag("--verify", options.verify,
+                 "simulate the array as it would be cut with openEMS (minutes)");
+    app.add_flag("--tune", options.tune,
+                 "find the one slot length that matches best at the design frequency by "
+                 "full-wave runs");
     app.add_flag("--analyse,--analyze", options.analyse,
                  "predict the match, bandwidth, pattern, directivity and machining tolerance");
     app.add_flag(

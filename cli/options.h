@@ -26,6 +26,11 @@ struct Options {
     std::string seed = "1";
     std::string plotsPath;
     std::string reportPath;
+    std::string mesh = "normal";
+    std::string jobs;
+    std::string slotLength;
+    bool verify = false;
+    bool tune = false;
     bool analyse = false;
     bool json = false;
     bool layout = false;

@@ -79,6 +79,20 @@ std::optional<std::string> Te20Propagates(const DesignValues& values, double ghz
            "), which can then propagate too.";
 }
 
+// Learnt from full-wave runs: within 10 % below TE20's cutoff the slots
+// couple through that mode inside the guide, which the design method ignores.
+std::optional<std::string> NearTe20(const DesignValues& values, double ghz)
+{
+    const auto te20 = Te20CutoffGHz(values);
+    if (!te20 || !(ghz < *te20) || !(ghz > 0.9 * *te20)) {
+        return std::nullopt;
+    }
+    return "The operating frequency is less than 10 % below the cutoff of the TE20 mode (" +
+           Mhz(*te20) +
+           "): the slots couple to each other through that mode inside the guide, and the "
+           "design is much less reliable; check it with --verify.";
+}
+
 std::optional<std::string> Te01Propagates(const DesignValues& values, double ghz)
 {
     const auto wide = values.Get(Quantity::WideMm);
@@ -98,6 +112,7 @@ constexpr std::array kWarnings{
     WarningRow{"fractional-slot-count", FractionalSlotCount},
     WarningRow{"near-cutoff", NearCutoff},
     WarningRow{"te20-propagates", Te20Propagates},
+    WarningRow{"near-te20", NearTe20},
     WarningRow{"te01-propagates", Te01Propagates},
 };
 

@@ -30,8 +30,10 @@ TEST(Layout, eight_slots_sit_a_spacing_apart_from_the_end_plate_on_alternate_sid
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_NE(run.out.find("distances are from the inside of the end plate to each slot's center"),
               std::string::npos);
-    EXPECT_NE(run.out.find("length 25.86 mm (1.018 in), width 3.08 mm (0.121 in), offset from "
-                           "centerline 9.96 mm (0.392 in)"),
+    EXPECT_NE(run.out.find(
+                  "length 25.86 mm (1.018 in) (half the free-space wavelength, as computed), width "
+                  "3.08 mm (0.121 in), offset from "
+                  "centerline 9.96 mm (0.392 in)"),
               std::string::npos)
         << run.out;
     for (int slot = 1; slot <= 8; ++slot) {

@@ -1,0 +1,163 @@
+#include "cli/fullwave_report.h"
+
+#include "cli/analysis_report.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#ifndef PELORIN_FULLWAVE_SOURCE
+#define PELORIN_FULLWAVE_SOURCE ""
+#endif
+#ifndef PELORIN_FULLWAVE_INSTALLED
+#define PELORIN_FULLWAVE_INSTALLED ""
+#endif
+
+namespace pelorin::cli {
+namespace {
+
+std::string Band(const std::optional<fullwave::FrequencyBand>& band, double f0)
+{
+    if (!band) {
+        return "none: the VSWR never falls below 2 in the sweep";
+    }
+    return fmt::format("{}{} to {}{} MHz, {} MHz wide ({} %)", band->lowAtSweepEnd ? "below " : "",
+                       Fixed(band->lowMHz, 2), band->highAtSweepEnd ? "above " : "",
+                       Fixed(band->highMHz, 2), Fixed(band->highMHz - band->lowMHz, 2),
+                       Fixed(100.0 * (band->highMHz - band->lowMHz) / f0, 2));
+}
+
+std::string Vswr(double vswr)
+{
+    return vswr >= 1e6 ? std::string("> 1000000") : Fixed(vswr, 3);
+}
+
+} // namespace
+
+fullwave::Job JobFromLayout(const DesignValues& values, const design::Layout& layout,
+                            double slotLengthMm, double wallMm, fullwave::Mesh mesh, int threads)
+{
+    fullwave::Job job;
+    job.wideMm = layout.wideMm;
+    job.narrowMm = values.Get(Quantity::NarrowMm).value_or(0.0);
+    job.wallMm = wallMm;
+    job.designMHz = values.Input(InputField::FreqTextbox).value_or(0.0);
+    for (const design::SlotPlacement& slot : layout.slots) {
+        job.slots.push_back(
+            {slot.distanceMm,
+             slot.side == design::Side::Left ? layout.slotOffsetMm : -layout.slotOffsetMm,
+             slotLengthMm, layout.slotWidthMm});
+    }
+    job.lowMHz = 0.95 * job.designMHz;
+    job.highMHz = 1.05 * job.designMHz;
+    job.points = 201;
+    job.mesh = mesh;
+    job.threads = threads;
+    return job;
+}
+
+fullwave::EngineSetup EngineHere()
+{
+    fullwave::EngineSetup setup;
+    // An installed program runs its installed script; a build, its source's.
+    setup.script = std::filesystem::exists(PELORIN_FULLWAVE_INSTALLED) ? PELORIN_FULLWAVE_INSTALLED
+                                                                       : PELORIN_FULLWAVE_SOURCE;
+    if (const char* script = std::getenv("PELORIN_FULLWAVE_SCRIPT"); script != nullptr) {
+        setup.script = script;
+    }
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache != '\0') {
+        setup.cacheDir = std::string(cache) + "/pelorin/fullwave";
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        setup.cacheDir = std::string(home) + "/.cache/pelorin/fullwave";
+    }
+    return setup;
+}
+
+std::string VerificationText(const fullwave::Verification& v, const fullwave::EngineResult& r,
+                             double f0, double slotLengthMm, double freeSpaceWavelengthMm)
+{
+    std::string text = fmt::format(
+        "Full-wave check (openEMS, {} mesh of {} cells, slots {} mm = {} of the free-space "
+        "wavelength)\n",
+        r.mesh, r.cells, Fixed(slotLengthMm, 2), Fixed(slotLengthMm / freeSpaceWavelengthMm, 4));
+    text += fmt::format("Match at {} MHz: VSWR {}, return loss {} dB\n", Fixed(f0, 2),
+                        Vswr(v.atDesign.vswr), Fixed(v.atDesign.returnLossDb, 2));
+    text += fmt::format("Best match: VSWR {} at {} MHz ({} % from the design frequency)\n",
+                        Vswr(v.best.vswr), Fixed(v.best.mhz, 2),
+                        Fixed(100.0 * (v.best.mhz - f0) / f0, 2));
+    text += "VSWR below 2: " + Band(v.vswrBelow2, f0) + "\n";
+    text += fmt::format(
+        "Beam: peak at {} deg, half-power beamwidth {}, highest sidelobe {}\n", Fixed(v.peakDeg, 2),
+        v.beamwidthDeg ? Fixed(*v.beamwidthDeg, 2) + " deg" : std::string("not within +-90 deg"),
+        v.highestSidelobeDb ? Fixed(*v.highestSidelobeDb, 2) + " dB" : std::string("none"));
+    if (v.directivityDbi) {
+        text += fmt::format("Directivity: {} dBi (the bare tube)\n", Fixed(*v.directivityDbi, 2));
+    }
+    if (!v.slotVoltages.empty()) {
+        text += "Slot voltages, relative to the slot nearest the feed:";
+        for (const fullwave::SlotVoltage& slot : v.slotVoltages) {
+            text += fmt::format(" {}: {} at {} deg;", slot.number, Fixed(slot.magnitude, 3),
+                                Fixed(slot.phaseDeg, 1));
+        }
+        text.back() = '\n';
+    }
+    if (!r.statement.empty()) {
+        text += "- " + r.statement + "\n";
+    }
+    return text;
+}
+
+std::string TuningText(const fullwave::Tuning& t, double f0, bool nearTe20)
+{
+    std::string text = fmt::format(
+        "Tuned slot length: {} mm ({} of the free-space wavelength), found in {} full-wave runs\n",
+        Fixed(t.lengthMm, 2), Fixed(t.fractionOfWavelength, 4), t.simulations);
+    text += fmt::format("With it: VSWR {} at {} MHz; VSWR below 2: {}\n",
+                        Vswr(t.verification.atDesign.vswr), Fixed(f0, 2),
+                        Band(t.verification.vswrBelow2, f0));
+    if (t.verification.atDesign.vswr > 1.5) {
+        text += nearTe20 ? "No common slot length matches this array well: the design frequency "
+                           "lies less than 10 % below the TE20 cutoff, where the slots couple "
+                           "to each other through that mode and the offsets no longer give each "
+                           "slot its share. Move the frequency or use a narrower guide.\n"
+                         : "No common slot length matches this array well: the offsets do not "
+                           "give each slot its share once the slots are resonant, or the slots "
+                           "are too wide or too close to the wall for this mesh. Check the "
+                           "design, or try --mesh fine.\n";
+    }
+    return text;
+}
+
+void ShowProgress(const std::string& what, const fullwave::Progress& progress)
+{
+    if (::isatty(STDERR_FILENO) == 0) {
+        return;
+    }
+    constexpr std::size_t kWidth = 30;
+    const auto done =
+        std::min(kWidth, static_cast<std::size_t>(std::max(0.0, progress.fraction) * kWidth + 0.5));
+    std::string line =
+        fmt::format("\r{} [{}{}] {:3.0f} % {}", what, std::string(done, '#'),
+                    std::string(kWidth - done, '.'), 100.0 * progress.fraction, progress.stage);
+    if (progress.energyDb) {
+        line += fmt::format(", energy {} dB", Fixed(*progress.energyDb, 0));
+    }
+    if (progress.secondsLeft) {
+        line += fmt::format(", about {} s left", Fixed(*progress.secondsLeft, 0));
+    }
+    std::fputs((line + "\033[K").c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void EndProgress()
+{
+    if (::isatty(STDERR_FILENO) != 0) {
+        std::fputs("\r\033[K", stderr);
+    }
+}
+
+} // namespace pelorin::cli
