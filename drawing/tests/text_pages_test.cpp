@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,10 @@ namespace {
 
 using testing::PdfPageCount;
 using testing::PdfPageText;
+using testing::Quoted;
+using testing::RunCommand;
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
 
 // The texts a page carries, top to bottom, less its page number.
 std::vector<const Text*> TextsOf(const Drawing& page)
@@ -89,6 +95,31 @@ TEST_P(Report, wraps_long_paragraphs_within_the_margins)
     }
     EXPECT_EQ(laidOut, words);
     EXPECT_GT(lineCount, 6 * lines.size()); // the paragraphs did wrap
+
+    // And as drawn: every word pdftotext finds lies within the margins.
+    PdfDocument document;
+    for (const Drawing& page : pages) {
+        document.AddPage(page);
+    }
+    const auto bytes = document.Finish();
+    ASSERT_TRUE(bytes) << bytes.error();
+    const std::string pdf = Save("report.pdf", *bytes);
+    const auto run = RunCommand(fmt::format("{} -bbox {} -", PDFTOTEXT, Quoted(pdf)));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)")re");
+    std::size_t checked = 0;
+    double rightmost = 0.0;
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), word), end; it != end;
+         ++it) {
+        const double left = std::stod((*it)[1]) / kPointsPerMm;
+        const double right = std::stod((*it)[2]) / kPointsPerMm;
+        EXPECT_GE(left, kTextMarginMm - 0.2);
+        EXPECT_LE(right, paper.widthMm - kTextMarginMm + 0.2);
+        rightmost = std::max(rightmost, right);
+        ++checked;
+    }
+    EXPECT_GT(checked, words.size());                           // the words and the page numbers
+    EXPECT_GT(rightmost, paper.widthMm - kTextMarginMm - 15.0); // lines run out to the margin
 }
 
 TEST_P(Report, takes_as_many_pages_as_it_needs_and_numbers_them)
