@@ -19,6 +19,13 @@ cairo_t* MeasuringContext()
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         Context cr(cairo_create(surface));
         cairo_surface_destroy(surface); // the context keeps its own reference
+        // An image surface rounds glyph advances to whole units, here whole
+        // millimetres; a PDF or SVG does not, so measure as they draw.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_set_font_options(cr.get(), options);
+        cairo_font_options_destroy(options);
         return cr;
     }();
     return context.get();

@@ -121,4 +121,27 @@ inline std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
+// The number of pages pdfinfo counts, or -1.
+inline int PdfPageCount(const std::string& pdf)
+{
+    const Run run = RunCommand(std::string(PDFINFO) + " " + Quoted(pdf));
+    const std::string key = "Pages:";
+    const std::size_t at = run.output.find(key);
+    if (run.status != 0 || at == std::string::npos) {
+        ADD_FAILURE() << run.output;
+        return -1;
+    }
+    return std::stoi(run.output.substr(at + key.size()));
+}
+
+// What pdftotext reads off one page (from 1), in reading order.
+inline std::string PdfPageText(const std::string& pdf, int page)
+{
+    const std::string number = std::to_string(page);
+    const Run run = RunCommand(std::string(PDFTOTEXT) + " -f " + number + " -l " + number + " " +
+                               Quoted(pdf) + " -");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output;
+}
+
 } // namespace pelorin::drawing::testing

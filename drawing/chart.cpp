@@ -1,0 +1,675 @@
+#include "drawing/chart.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace pelorin::drawing {
+namespace {
+
+constexpr double kPageMarginMm = 12.0;
+constexpr double kTickMm = 1.2;    // tick marks stand outside the plot
+constexpr double kTickGapMm = 1.0; // from a tick mark to its label
+constexpr double kLabelGapMm = 2.5;
+constexpr double kRowMm = 8.0; // one row of band brackets or marker labels
+constexpr double kSideGapMm = 2.0;
+constexpr double kLegendSampleMm = 10.0;
+constexpr double kMinPlotWidthMm = 60.0;
+constexpr double kMinPlotHeightMm = 35.0;
+// How far below a baseline the font's descenders reach, as a share of the
+// capital height; enough to keep a "g" or "y" off the next line.
+constexpr double kDescent = 0.3;
+
+const Pen kFrame{LineStyle::Solid, Fill::None, 0.3};
+const Pen kGrid{LineStyle::Solid, Fill::None, 0.08};
+const Pen kThin{LineStyle::Solid, Fill::None, 0.15};
+const Pen kReference{LineStyle::Centre, Fill::None, 0.3};
+const Pen kMarker{LineStyle::Dashed, Fill::None, 0.2};
+constexpr double kSeriesWidthMm = 0.4;
+
+bool Finite(const Point& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+std::expected<void, std::string> CheckAxis(const ChartAxis& axis, std::string_view which)
+{
+    if (!std::isfinite(axis.min) || !std::isfinite(axis.max)) {
+        return std::unexpected(
+            fmt::format("the chart's {} axis has a limit that is not a number", which));
+    }
+    if (!(axis.min < axis.max)) {
+        return std::unexpected(
+            fmt::format("the chart's {} axis must end above where it starts", which));
+    }
+    return {};
+}
+
+std::optional<std::pair<Point, Point>> ClipSegment(Point a, Point b, const Box& box, double& t0,
+                                                   double& t1)
+{
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const std::array<double, 4> p{-dx, dx, -dy, dy};
+    const std::array<double, 4> q{a.x - box.minX, box.maxX - a.x, a.y - box.minY, box.maxY - a.y};
+    t0 = 0.0;
+    t1 = 1.0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+        if (t0 > t1) {
+            return std::nullopt;
+        }
+    }
+    return std::pair{Point{a.x + t0 * dx, a.y + t0 * dy}, Point{a.x + t1 * dx, a.y + t1 * dy}};
+}
+
+bool SegmentMeetsBox(Point a, Point b, const Box& box)
+{
+    double t0 = 0.0;
+    double t1 = 0.0;
+    return ClipSegment(a, b, box, t0, t1).has_value();
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+bool Inside(const Box& inner, const Box& outer)
+{
+    return inner.minX >= outer.minX && inner.maxX <= outer.maxX && inner.minY >= outer.minY &&
+           inner.maxY <= outer.maxY;
+}
+
+Polyline PolylineOf(const std::vector<Point>& points)
+{
+    Polyline line;
+    for (const Point& p : points) {
+        line.vertices.push_back(Vertex{p});
+    }
+    return line;
+}
+
+// The rows above the plot, filled from the plot upwards: each item takes the
+// lowest row where it meets nothing placed before it. Spans are page x.
+class Rows {
+public:
+    bool Free(std::size_t row, double from, double to) const
+    {
+        if (row >= spans_.size()) {
+            return true;
+        }
+        return std::none_of(spans_[row].begin(), spans_[row].end(), [&](const auto& span) {
+            return from < span.second + kSideGapMm && span.first - kSideGapMm < to;
+        });
+    }
+
+    void Take(std::size_t row, double from, double to)
+    {
+        if (row >= spans_.size()) {
+            spans_.resize(row + 1);
+        }
+        spans_[row].emplace_back(from, to);
+    }
+
+    std::size_t Count() const { return spans_.size(); }
+
+private:
+    std::vector<std::vector<std::pair<double, double>>> spans_;
+};
+
+struct PlacedBand {
+    std::size_t row;
+    double from; // page x, within the plot
+    double to;
+    double labelX; // centre of the label
+    const ChartBand* band;
+};
+
+struct PlacedMarker {
+    std::size_t row;
+    double x;
+    HAlign align; // of the label about the marker
+    const ChartMarker* marker;
+};
+
+double TickLabelWidth(const Ticks& ticks)
+{
+    double width = 0.0;
+    for (const std::string& label : ticks.labels) {
+        width = std::max(width, TextWidthMm(label, kChartTextMm));
+    }
+    return width;
+}
+
+// The finest x ticks whose labels keep apart across the plot's width.
+Ticks XTicks(const ChartAxis& axis, double widthMm)
+{
+    for (int count = 10; count > 2; --count) {
+        Ticks ticks = ChooseTicks(axis.min, axis.max, count);
+        const double spacing = ticks.step / (axis.max - axis.min) * widthMm;
+        if (TickLabelWidth(ticks) + 3.0 <= spacing) {
+            return ticks;
+        }
+    }
+    return ChooseTicks(axis.min, axis.max, 2);
+}
+
+// Y ticks at least two and a half text heights apart.
+Ticks YTicks(const ChartAxis& axis, double heightMm)
+{
+    const int fit = static_cast<int>(heightMm / (2.5 * kChartTextMm)) + 1;
+    return ChooseTicks(axis.min, axis.max, std::clamp(fit, 2, 10));
+}
+
+Box TextBox(double x, double baseline, std::string_view text, HAlign align)
+{
+    const double width = TextWidthMm(text, kChartTextMm);
+    const double left = align == HAlign::Left    ? x
+                        : align == HAlign::Right ? x - width
+                                                 : x - width / 2.0;
+    return Box{left, baseline - kDescent * kChartTextMm, left + width, baseline + kChartTextMm};
+}
+
+} // namespace
+
+Ticks ChooseTicks(double min, double max, int maxCount)
+{
+    Ticks ticks;
+    if (!std::isfinite(min) || !std::isfinite(max) || !(min < max)) {
+        return ticks;
+    }
+    maxCount = std::max(maxCount, 2);
+    int exponent = static_cast<int>(std::floor(std::log10(max - min))) - 2;
+    constexpr std::array<int, 3> kMantissas{1, 2, 5};
+    for (;; ++exponent) {
+        for (const int mantissa : kMantissas) {
+            // A negative power as a division, so 0.1 * 3 comes out as 0.3.
+            const double scale = std::pow(10.0, std::abs(exponent));
+            const double step = exponent < 0 ? mantissa / scale : mantissa * scale;
+            const double first = std::ceil(min / step - 1e-9);
+            const double last = std::floor(max / step + 1e-9);
+            if (last - first + 1.0 > maxCount) {
+                continue;
+            }
+            ticks.step = step;
+            const int decimals = exponent < 0 ? -exponent : 0;
+            for (double i = first; i <= last; i += 1.0) {
+                const double value = exponent < 0 ? i * mantissa / scale : i * mantissa * scale;
+                ticks.values.push_back(value);
+                std::string label = fmt::format("{:.{}f}", value, decimals);
+                if (label.front() == '-' && label.find_first_not_of("-0.") == std::string::npos) {
+                    label.erase(0, 1);
+                }
+                ticks.labels.push_back(std::move(label));
+            }
+            return ticks;
+        }
+    }
+}
+
+Point ChartPlacement::ToPage(double xValue, double yValue, YAxis axis) const
+{
+    const ChartAxis& y = axis == YAxis::Right && right ? *right : left;
+    return Point{plot.minX + (xValue - x.min) / (x.max - x.min) * plot.Width(),
+                 plot.minY + (yValue - y.min) / (y.max - y.min) * plot.Height()};
+}
+
+std::vector<std::vector<Point>> ClipPolyline(const std::vector<Point>& points, const Box& box)
+{
+    std::vector<std::vector<Point>> pieces;
+    bool open = false; // the last piece ends at the last point, inside the box
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point a = points[i];
+        const Point b = points[i + 1];
+        if (!Finite(a) || !Finite(b)) {
+            open = false;
+            continue;
+        }
+        double t0 = 0.0;
+        double t1 = 0.0;
+        const auto clipped = ClipSegment(a, b, box, t0, t1);
+        if (!clipped) {
+            open = false;
+            continue;
+        }
+        if (open && t0 == 0.0) {
+            pieces.back().push_back(clipped->second);
+        } else {
+            pieces.push_back({clipped->first, clipped->second});
+        }
+        open = t1 == 1.0;
+    }
+    return pieces;
+}
+
+std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const ChartSpec& spec,
+                                                      const Box& area)
+{
+    if (auto ok = CheckAxis(spec.x, "x"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (auto ok = CheckAxis(spec.left, "left"); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (spec.right) {
+        if (auto ok = CheckAxis(*spec.right, "right"); !ok) {
+            return std::unexpected(ok.error());
+        }
+    } else {
+        const bool wantsRight =
+            std::any_of(spec.series.begin(), spec.series.end(),
+                        [](const ChartSeries& s) { return s.axis == YAxis::Right; }) ||
+            std::any_of(spec.references.begin(), spec.references.end(),
+                        [](const ChartReference& r) { return r.axis == YAxis::Right; });
+        if (wantsRight) {
+            return std::unexpected(std::string("the chart draws on a right axis but has none"));
+        }
+    }
+
+    ChartPlacement placed{Box{}, spec.x, spec.left, spec.right};
+    const double text = kChartTextMm;
+
+    // Across: the axis label, the tick labels and the ticks on each side.
+    // The y ticks depend on the plot's height and the plot's width on their
+    // labels; a first guess of the height settles both, as the ticks change
+    // only with the count that fits.
+    const double guessHeight = area.Height() * 0.6;
+    const Ticks leftTicks = YTicks(spec.left, guessHeight);
+    const Ticks rightTicks = spec.right ? YTicks(*spec.right, guessHeight) : Ticks{};
+    const double leftAxisLabel = spec.left.label.empty() ? 0.0 : text * (1.0 + kDescent);
+    const double rightAxisLabel =
+        spec.right && !spec.right->label.empty() ? text * (1.0 + kDescent) : 0.0;
+    double plotLeft =
+        area.minX + leftAxisLabel + kLabelGapMm + TickLabelWidth(leftTicks) + kTickGapMm + kTickMm;
+    double plotRight =
+        area.maxX - (spec.right ? rightAxisLabel + kLabelGapMm + TickLabelWidth(rightTicks) +
+                                      kTickGapMm + kTickMm
+                                : 0.0);
+    Ticks xTicks = XTicks(spec.x, plotRight - plotLeft);
+    // An x tick label at either end of the axis stands half out of the plot.
+    const double halfLabel = TickLabelWidth(xTicks) / 2.0;
+    plotLeft = std::max(plotLeft, area.minX + halfLabel);
+    plotRight = std::min(plotRight, area.maxX - halfLabel);
+    if (plotRight - plotLeft < kMinPlotWidthMm) {
+        return std::unexpected(std::string("the chart's area is too narrow for a plot"));
+    }
+    xTicks = XTicks(spec.x, plotRight - plotLeft);
+    const auto pageX = [&](double x) {
+        return plotLeft + (x - spec.x.min) / (spec.x.max - spec.x.min) * (plotRight - plotLeft);
+    };
+
+    // The rows above the plot: markers first, so their leaders stay short,
+    // then the bands.
+    Rows rows;
+    std::vector<PlacedMarker> markers;
+    for (const ChartMarker& marker : spec.markers) {
+        if (!std::isfinite(marker.x) || marker.x < spec.x.min || marker.x > spec.x.max) {
+            continue;
+        }
+        const double x = pageX(marker.x);
+        const double width = TextWidthMm(marker.label, text);
+        // Centred over the line, or beside it where a neighbour's label stands.
+        const std::array<std::pair<HAlign, std::pair<double, double>>, 3> choices{{
+            {HAlign::Centre, {x - width / 2.0, x + width / 2.0}},
+            {HAlign::Right, {x - 1.0 - width, x + 0.5}},
+            {HAlign::Left, {x - 0.5, x + 1.0 + width}},
+        }};
+        for (std::size_t row = 0;; ++row) {
+            bool placedHere = false;
+            for (const auto& [align, span] : choices) {
+                if (span.first < area.minX || span.second > area.maxX) {
+                    continue;
+                }
+                bool leaderFree = true;
+                for (std::size_t below = 0; below < row; ++below) {
+                    leaderFree = leaderFree && rows.Free(below, x - 0.3, x + 0.3);
+                }
+                if (leaderFree && rows.Free(row, span.first, span.second)) {
+                    rows.Take(row, span.first, span.second);
+                    for (std::size_t below = 0; below < row; ++below) {
+                        rows.Take(below, x - 0.3, x + 0.3);
+                    }
+                    markers.push_back(PlacedMarker{row, x, align, &marker});
+                    placedHere = true;
+                    break;
+                }
+            }
+            if (placedHere || row > spec.markers.size() + spec.bands.size()) {
+                break;
+            }
+        }
+    }
+    std::vector<PlacedBand> bands;
+    for (const ChartBand& band : spec.bands) {
+        const double from = std::max(std::min(band.from, band.to), spec.x.min);
+        const double to = std::min(std::max(band.from, band.to), spec.x.max);
+        if (!std::isfinite(from) || !std::isfinite(to) || from > to) {
+            continue;
+        }
+        const double left = pageX(from);
+        const double right = pageX(to);
+        const double width = TextWidthMm(band.label, text);
+        const double labelX =
+            std::clamp((left + right) / 2.0, plotLeft + width / 2.0, plotRight - width / 2.0);
+        const double spanFrom = std::min(left, labelX - width / 2.0);
+        const double spanTo = std::max(right, labelX + width / 2.0);
+        std::size_t row = 0;
+        while (!rows.Free(row, spanFrom, spanTo)) {
+            ++row;
+        }
+        rows.Take(row, spanFrom, spanTo);
+        bands.push_back(PlacedBand{row, left, right, labelX, &band});
+    }
+
+    // Down: the title, the rows, the plot, the x tick labels, the x axis
+    // label and the legend.
+    const bool hasLegend = std::any_of(spec.series.begin(), spec.series.end(),
+                                       [](const ChartSeries& s) { return !s.name.empty(); });
+    const double titleBaseline = area.maxY - kChartTitleMm;
+    const double rowsBottom =
+        titleBaseline - kChartTitleMm * kDescent - 2.0 - static_cast<double>(rows.Count()) * kRowMm;
+    const double plotTop = rowsBottom - (rows.Count() > 0 ? 1.0 : 2.0);
+    const double xTickTop = kTickMm + kTickGapMm; // below the plot
+    const double xLabelBaseline = xTickTop + text * (2.0 + kDescent) + kLabelGapMm;
+    const double legendBaseline =
+        xLabelBaseline + (hasLegend ? text * (1.0 + kDescent) + 4.0 : 0.0);
+    const double plotBottom = area.minY + legendBaseline + text * kDescent;
+    if (plotTop - plotBottom < kMinPlotHeightMm) {
+        return std::unexpected(std::string("the chart's area is too low for a plot"));
+    }
+    placed.plot = Box{plotLeft, plotBottom, plotRight, plotTop};
+    const Box& plot = placed.plot;
+
+    // The title.
+    page.Add(Layer::Paper, Text{{plot.minX, titleBaseline},
+                                kChartTitleMm,
+                                spec.title,
+                                HAlign::Left,
+                                VAlign::Baseline,
+                                0.0,
+                                true});
+
+    // Grid, ticks and tick labels. No grid line where a reference line or
+    // a marker lies, which would fill in its dashes.
+    std::vector<double> referenceYs;
+    for (const ChartReference& reference : spec.references) {
+        referenceYs.push_back(placed.ToPage(spec.x.min, reference.value, reference.axis).y);
+    }
+    std::vector<std::pair<Point, Point>> grid;
+    std::vector<double> markerXs;
+    for (const PlacedMarker& m : markers) {
+        markerXs.push_back(m.x);
+    }
+    const auto near = [](const std::vector<double>& at, double value) {
+        return std::any_of(at.begin(), at.end(),
+                           [&](double other) { return std::fabs(other - value) < 0.5; });
+    };
+    for (std::size_t i = 0; i < xTicks.values.size(); ++i) {
+        const double x = placed.ToPage(xTicks.values[i], spec.left.min).x;
+        if (!near(markerXs, x)) {
+            grid.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
+        }
+        page.Add(Layer::Paper, Line{{x, plot.minY}, {x, plot.minY - kTickMm}}, kThin);
+        page.Add(
+            Layer::Paper,
+            Text{{x, plot.minY - xTickTop}, text, xTicks.labels[i], HAlign::Centre, VAlign::Top});
+    }
+    const auto yTicks = [&](const Ticks& ticks, YAxis axis) {
+        const ChartAxis& a = axis == YAxis::Left ? spec.left : *spec.right;
+        const Ticks fitted = YTicks(a, plot.Height());
+        const Ticks& use = fitted.values.size() <= ticks.values.size() ? fitted : ticks;
+        const double edge = axis == YAxis::Left ? plot.minX : plot.maxX;
+        const double out = axis == YAxis::Left ? -1.0 : 1.0;
+        for (std::size_t i = 0; i < use.values.size(); ++i) {
+            const double y = placed.ToPage(spec.x.min, use.values[i], axis).y;
+            if (axis == YAxis::Left && !near(referenceYs, y)) {
+                grid.emplace_back(Point{plot.minX, y}, Point{plot.maxX, y});
+            }
+            page.Add(Layer::Paper, Line{{edge, y}, {edge + out * kTickMm, y}}, kThin);
+            page.Add(Layer::Paper, Text{{edge + out * (kTickMm + kTickGapMm), y},
+                                        text,
+                                        use.labels[i],
+                                        axis == YAxis::Left ? HAlign::Right : HAlign::Left,
+                                        VAlign::Middle});
+        }
+    };
+    yTicks(leftTicks, YAxis::Left);
+    if (spec.right) {
+        yTicks(rightTicks, YAxis::Right);
+    }
+
+    // Axis labels; the y labels read upwards, as a reader turns the page.
+    page.Add(Layer::Paper, Text{{(plot.minX + plot.maxX) / 2.0, plot.minY - xLabelBaseline},
+                                text,
+                                spec.x.label,
+                                HAlign::Centre});
+    const double middle = (plot.minY + plot.maxY) / 2.0;
+    page.Add(Layer::Paper, Text{{area.minX + text, middle},
+                                text,
+                                spec.left.label,
+                                HAlign::Centre,
+                                VAlign::Baseline,
+                                90.0});
+    if (spec.right) {
+        page.Add(Layer::Paper, Text{{area.maxX - text * kDescent, middle},
+                                    text,
+                                    spec.right->label,
+                                    HAlign::Centre,
+                                    VAlign::Baseline,
+                                    90.0});
+    }
+
+    // The curves, cut at the plot's edge.
+    std::vector<std::pair<Point, Point>> drawn; // page segments, to keep labels off them
+    for (const ChartSeries& series : spec.series) {
+        std::vector<Point> onPage;
+        for (const Point& p : series.points) {
+            onPage.push_back(placed.ToPage(p.x, p.y, series.axis));
+        }
+        for (const auto& piece : ClipPolyline(onPage, plot)) {
+            for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+                drawn.emplace_back(piece[i], piece[i + 1]);
+            }
+            page.Add(Layer::Paper, PolylineOf(piece),
+                     Pen{series.style, Fill::None, kSeriesWidthMm});
+        }
+    }
+
+    // Reference lines, each label at an end of its line or beside a grid
+    // line, above or below it: the first place that meets no curve and no
+    // other label, and if there is one, no grid or marker line either.
+    std::vector<std::pair<Point, Point>> lines = grid;
+    for (const double x : markerXs) {
+        lines.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
+    }
+    std::vector<Box> labels;
+    for (const ChartReference& reference : spec.references) {
+        const ChartAxis& axis = reference.axis == YAxis::Left ? spec.left : *spec.right;
+        if (!std::isfinite(reference.value) || reference.value < axis.min ||
+            reference.value > axis.max) {
+            continue;
+        }
+        const double y = placed.ToPage(spec.x.min, reference.value, reference.axis).y;
+        page.Add(Layer::Paper, Line{{plot.minX, y}, {plot.maxX, y}}, kReference);
+        std::vector<std::pair<Point, HAlign>> choices;
+        for (const double baseline : {y + 1.0 + kDescent * text, y - 1.0 - text}) {
+            choices.push_back({{plot.maxX - 1.5, baseline}, HAlign::Right});
+            choices.push_back({{plot.minX + 1.5, baseline}, HAlign::Left});
+            for (auto tick = xTicks.values.rbegin(); tick != xTicks.values.rend(); ++tick) {
+                const double x = placed.ToPage(*tick, spec.left.min).x;
+                choices.push_back({{x - 1.0, baseline}, HAlign::Right});
+                choices.push_back({{x + 1.0, baseline}, HAlign::Left});
+            }
+        }
+        const auto meets = [](const std::vector<std::pair<Point, Point>>& segments,
+                              const Box& box) {
+            return std::any_of(segments.begin(), segments.end(), [&](const auto& s) {
+                return SegmentMeetsBox(s.first, s.second, box);
+            });
+        };
+        std::optional<std::pair<Point, HAlign>> chosen;
+        for (const bool strict : {true, false}) {
+            for (const auto& choice : choices) {
+                const Box box =
+                    TextBox(choice.first.x, choice.first.y, reference.label, choice.second);
+                const bool free =
+                    Inside(box, plot) && !meets(drawn, box) && !(strict && meets(lines, box)) &&
+                    std::none_of(labels.begin(), labels.end(),
+                                 [&](const Box& other) { return Overlap(box, other); });
+                if (free) {
+                    chosen = choice;
+                    break;
+                }
+            }
+            if (chosen) {
+                break;
+            }
+        }
+        if (!chosen) {
+            chosen = choices[y + 1.0 + text * (1.0 + kDescent) <= plot.maxY ? 0 : 2];
+        }
+        labels.push_back(
+            TextBox(chosen->first.x, chosen->first.y, reference.label, chosen->second));
+        page.Add(Layer::Paper, Text{chosen->first, text, reference.label, chosen->second});
+    }
+
+    // The grid, broken where a label stands on it.
+    for (const auto& [from, to] : grid) {
+        const bool across = from.y == to.y;
+        std::vector<std::pair<double, double>> gaps; // along the line
+        for (const Box& label : labels) {
+            const double at = across ? from.y : from.x;
+            const double lo = across ? label.minY : label.minX;
+            const double hi = across ? label.maxY : label.maxX;
+            if (at > lo - 0.5 && at < hi + 0.5) {
+                gaps.emplace_back(across ? label.minX - 0.5 : label.minY - 0.5,
+                                  across ? label.maxX + 0.5 : label.maxY + 0.5);
+            }
+        }
+        std::sort(gaps.begin(), gaps.end());
+        double start = across ? from.x : from.y;
+        const double end = across ? to.x : to.y;
+        const auto add = [&](double a, double b) {
+            if (b > a) {
+                page.Add(Layer::Paper,
+                         across ? Line{{a, from.y}, {b, from.y}} : Line{{from.x, a}, {from.x, b}},
+                         kGrid);
+            }
+        };
+        for (const auto& [lo, hi] : gaps) {
+            add(start, std::min(lo, end));
+            start = std::max(start, hi);
+        }
+        add(start, end);
+    }
+
+    // Markers: a dashed line through the plot and a leader up to the label.
+    for (const PlacedMarker& m : markers) {
+        const double rowBottom = rowsBottom + static_cast<double>(m.row) * kRowMm;
+        const double baseline = rowBottom + 1.0 + kDescent * text;
+        page.Add(Layer::Paper, Line{{m.x, plot.minY}, {m.x, plot.maxY}}, kMarker);
+        const double leaderTop = m.align == HAlign::Centre ? rowBottom + 0.3 : baseline + text;
+        page.Add(Layer::Paper, Line{{m.x, plot.maxY}, {m.x, leaderTop}}, kThin);
+        const double labelX = m.align == HAlign::Centre  ? m.x
+                              : m.align == HAlign::Right ? m.x - 1.0
+                                                         : m.x + 1.0;
+        page.Add(Layer::Paper, Text{{labelX, baseline}, text, m.marker->label, m.align});
+    }
+
+    // Bands: a bracket over the range with its label above.
+    for (const PlacedBand& b : bands) {
+        const double rowBottom = rowsBottom + static_cast<double>(b.row) * kRowMm;
+        // The label close over its bracket, the bracket's ends pointing down
+        // at the plot and well clear of the row below.
+        const double bracket = rowBottom + 2.0;
+        page.Add(Layer::Paper, Line{{b.from, bracket}, {b.to, bracket}}, kFrame);
+        page.Add(Layer::Paper, Line{{b.from, bracket}, {b.from, rowBottom + 0.5}}, kFrame);
+        page.Add(Layer::Paper, Line{{b.to, bracket}, {b.to, rowBottom + 0.5}}, kFrame);
+        page.Add(
+            Layer::Paper,
+            Text{{b.labelX, bracket + 0.6 + kDescent * text}, text, b.band->label, HAlign::Centre});
+    }
+
+    page.Add(Layer::Paper, Rectangle{plot}, kFrame);
+
+    // The legend, centred under the x axis label, each entry a sample of its
+    // pen and its name; with two y axes each name says which one it reads on.
+    if (hasLegend) {
+        std::vector<std::pair<const ChartSeries*, std::string>> entries;
+        for (const ChartSeries& series : spec.series) {
+            if (series.name.empty()) {
+                continue;
+            }
+            std::string name = series.name;
+            if (spec.right) {
+                name += series.axis == YAxis::Left ? " (left axis)" : " (right axis)";
+            }
+            entries.emplace_back(&series, std::move(name));
+        }
+        constexpr double kEntryGapMm = 8.0;
+        double width = 0.0;
+        for (const auto& entry : entries) {
+            width += kLegendSampleMm + 2.0 + TextWidthMm(entry.second, text) + kEntryGapMm;
+        }
+        width -= kEntryGapMm;
+        double x = std::max(area.minX, (plot.minX + plot.maxX - width) / 2.0);
+        const double baseline = plot.minY - legendBaseline;
+        for (const auto& [series, name] : entries) {
+            const double y = baseline + text / 2.0;
+            page.Add(Layer::Paper, Line{{x, y}, {x + kLegendSampleMm, y}},
+                     Pen{series->style, Fill::None, kSeriesWidthMm});
+            x += kLegendSampleMm + 2.0;
+            page.Add(Layer::Paper, Text{{x, baseline}, text, name});
+            x += TextWidthMm(name, text) + kEntryGapMm;
+        }
+    }
+    return placed;
+}
+
+std::expected<Drawing, std::string> ChartPage(const ChartSpec& spec, double widthMm,
+                                              double heightMm)
+{
+    Drawing page;
+    page.frame = Box{0.0, 0.0, widthMm, heightMm};
+    const Box area{kPageMarginMm, kPageMarginMm, widthMm - kPageMarginMm, heightMm - kPageMarginMm};
+    if (auto placed = PlaceChart(page, spec, area); !placed) {
+        return std::unexpected(placed.error());
+    }
+    return page;
+}
+
+std::expected<Drawing, std::string> StackedChartPage(const ChartSpec& top, const ChartSpec& bottom,
+                                                     double widthMm, double heightMm)
+{
+    Drawing page;
+    page.frame = Box{0.0, 0.0, widthMm, heightMm};
+    const double middle = heightMm / 2.0;
+    constexpr double kBetweenMm = 6.0;
+    const Box upper{kPageMarginMm, middle + kBetweenMm / 2.0, widthMm - kPageMarginMm,
+                    heightMm - kPageMarginMm};
+    const Box lower{kPageMarginMm, kPageMarginMm, widthMm - kPageMarginMm,
+                    middle - kBetweenMm / 2.0};
+    for (const auto& [spec, area] : {std::pair{&top, upper}, std::pair{&bottom, lower}}) {
+        if (auto placed = PlaceChart(page, *spec, area); !placed) {
+            return std::unexpected(placed.error());
+        }
+    }
+    return page;
+}
+
+} // namespace pelorin::drawing

@@ -1,0 +1,98 @@
+#pragma once
+
+// Made-up charts shaped like the ones an analysis draws: a VSWR curve with
+// its minimum of 1 at 10368 MHz and return loss on a second axis, and the
+// pattern of eight equal in-phase slots half a wavelength apart.
+
+#include "drawing/chart.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace pelorin::drawing::testing {
+
+// VSWR 2 at 10104.77 and 10612.87 MHz exactly: a parabola of its own width
+// on each side of 10368 MHz.
+inline double MadeUpVswr(double mhz)
+{
+    const double halfWidth = mhz < 10368.0 ? 10368.0 - 10104.77 : 10612.87 - 10368.0;
+    const double u = (mhz - 10368.0) / halfWidth;
+    return 1.0 + u * u;
+}
+
+inline ChartSpec MadeUpVswrChart()
+{
+    ChartSpec spec;
+    spec.title = "VSWR and return loss, made-up array";
+    spec.x = {"frequency (MHz)", 9850.0, 10886.0};
+    spec.left = {"VSWR", 1.0, 5.0};
+    spec.right = ChartAxis{"return loss (dB)", 0.0, 40.0};
+    ChartSeries vswr{"VSWR", {}, YAxis::Left, LineStyle::Solid};
+    ChartSeries loss{"return loss", {}, YAxis::Right, LineStyle::Dashed};
+    for (double f = 9850.0; f <= 10886.0; f += 2.0) {
+        const double s = MadeUpVswr(f);
+        vswr.points.push_back({f, s});
+        // Past the axis at the match, so the curve leaves the plot there.
+        const double gamma = std::max((s - 1.0) / (s + 1.0), 1e-3);
+        loss.points.push_back({f, -20.0 * std::log10(gamma)});
+    }
+    spec.series = {vswr, loss};
+    spec.references = {{2.0, "VSWR 2"}, {1.5, "VSWR 1.5"}};
+    const double quarterWidth = std::sqrt(0.5);
+    const double lo15 = 10368.0 - quarterWidth * (10368.0 - 10104.77);
+    const double hi15 = 10368.0 + quarterWidth * (10612.87 - 10368.0);
+    spec.bands = {
+        {10104.77, 10612.87, "VSWR < 2: 10104.77 to 10612.87 MHz (4.90 %)"},
+        {lo15, hi15,
+         fmt::format("VSWR < 1.5: {:.2f} to {:.2f} MHz ({:.2f} %)", lo15, hi15,
+                     100.0 * (hi15 - lo15) / 10368.0)},
+    };
+    spec.markers = {{10368.0, "design 10368 MHz"}};
+    return spec;
+}
+
+// sin(N psi / 2) / (N sin(psi / 2)) with psi = pi sin(angle), in dB.
+inline double MadeUpPatternDb(double deg)
+{
+    constexpr double n = 8.0;
+    const double psi = std::numbers::pi * std::sin(deg * std::numbers::pi / 180.0);
+    const double half = psi / 2.0;
+    const double af = std::fabs(half) < 1e-12 ? 1.0 : std::sin(n * half) / (n * std::sin(half));
+    return std::max(20.0 * std::log10(std::max(std::fabs(af), 1e-9)), -60.0);
+}
+
+// The half-power angle on the positive side, by bisection on the main lobe.
+inline double MadeUpHalfPowerDeg()
+{
+    double inside = 0.0;
+    double outside = 14.0; // the first null is at 14.5 degrees
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (inside + outside) / 2.0;
+        (MadeUpPatternDb(mid) > -3.0103 ? inside : outside) = mid;
+    }
+    return (inside + outside) / 2.0;
+}
+
+inline ChartSpec MadeUpPatternChart()
+{
+    ChartSpec spec;
+    spec.title = "Pattern along the guide, eight equal in-phase slots";
+    spec.x = {"angle from the wall's normal (deg)", -90.0, 90.0};
+    spec.left = {"relative power (dB)", -60.0, 0.0};
+    ChartSeries pattern{"array factor", {}, YAxis::Left, LineStyle::Solid};
+    for (double deg = -90.0; deg <= 90.0; deg += 0.02) {
+        pattern.points.push_back({deg, MadeUpPatternDb(deg)});
+    }
+    spec.series = {pattern};
+    const double half = MadeUpHalfPowerDeg();
+    spec.references = {{-3.0, "-3 dB"}};
+    spec.markers = {{-half, fmt::format("{:.1f} deg", -half)},
+                    {half, fmt::format("{:.1f} deg", half)}};
+    spec.bands = {{-half, half, fmt::format("half-power beamwidth {:.1f} deg", 2.0 * half)}};
+    return spec;
+}
+
+} // namespace pelorin::drawing::testing

@@ -1,0 +1,32 @@
+#pragma once
+
+// Plain report text (headings and paragraphs) set on as many portrait
+// pages as it needs, for a PdfDocument to take page by page.
+
+#include "drawing/drawing.h"
+#include "drawing/paper.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin::drawing {
+
+struct TextLine {
+    enum class Kind : unsigned char { Heading, Body };
+    Kind kind = Kind::Body;
+    std::string text; // a whole paragraph; wrapped at spaces to the page's width
+};
+
+inline constexpr double kTextMarginMm = 18.0;
+inline constexpr double kBodyTextMm = 2.8;
+inline constexpr double kHeadingTextMm = 3.5;
+
+// The lines on pages of `paper`, each page numbered at its foot:
+// "<footer>, page 2 of 3", or "page 2 of 3" without a footer. A heading
+// never ends a page: it moves over with the paragraph after it. A word too
+// long for a line is broken where the line ends.
+std::vector<Drawing> TextPages(const std::vector<TextLine>& lines, const PaperSize& paper,
+                               std::string_view footer = {});
+
+} // namespace pelorin::drawing
