@@ -10,6 +10,7 @@
 #include "cli/layout_text.h"
 #include "cli/option_fields.h"
 #include "cli/options.h"
+#include "cli/plots.h"
 #include "cli/shop_files.h"
 #include "cli/text_safety.h"
 #include "cli/version.h"
@@ -214,6 +215,16 @@ std::expected<void, std::string> AddAnalysisOptions(const Options& options, Requ
     if (!WantsAnalysis(options)) {
         return {};
     }
+    const auto plots = FormatOfPath(options.plotsPath);
+    if (!options.plotsPath.empty() && plots != TemplateFormat::Pdf &&
+        plots != TemplateFormat::Svg) {
+        return std::unexpected("--plots: give a file name ending in .pdf or .svg, not " +
+                               options.plotsPath);
+    }
+    if (!options.reportPath.empty() && FormatOfPath(options.reportPath) != TemplateFormat::Pdf) {
+        return std::unexpected("--report: give a file name ending in .pdf, not " +
+                               options.reportPath);
+    }
     analysis::AnalysisOptions chosen;
     if (!options.sweep.empty()) {
         auto sweep = SweepFrom(options.sweep);
@@ -370,6 +381,45 @@ bool Write(Outcome& outcome, const std::string& path, const std::string& option,
     return true;
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The report's first page: what was designed, and the nine figures.
+std::vector<std::string> DesignLines(const Outcome& outcome, const Request& request)
+{
+    std::vector<std::string> lines = TitleLines(outcome.values, request);
+    for (const auto& [field, text] : outcome.fields.Written()) {
+        lines.push_back(fmt::format("{}: {}", Describe(field).plainName, text));
+    }
+    lines.push_back(fmt::format("Slot length cut: {} mm, {}",
+                                drawing::FormatMm(outcome.layout->slotLengthMm),
+                                outcome.slotLengthReason));
+    for (const design::DesignWarning& warning : outcome.warnings) {
+        lines.push_back("Warning: " + warning.text);
+    }
+    return lines;
+}
+
+std::vector<std::string> PredictionLines(const Outcome& outcome)
+{
+    const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
+    std::vector<std::string> lines = Lines(AnalysisText(*outcome.prediction, f0));
+    if (outcome.verification) {
+        const auto more = Lines(VerificationText(
+            *outcome.verification, *outcome.simulated, f0, outcome.layout->slotLengthMm,
+            outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0)));
+        lines.insert(lines.end(), more.begin(), more.end());
+    }
+    return lines;
+}
+
 void WriteFiles(const Options& options, const Request& request, Outcome& outcome)
 {
     const auto outside =
@@ -382,9 +432,29 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
                options.force, "Template")) {
         return;
     }
-    if (!options.csvPath.empty()) {
-        Write(outcome, options.csvPath, "--csv", CuttingListCsv(input), options.force,
-              "Cutting list");
+    if (!options.csvPath.empty() && !Write(outcome, options.csvPath, "--csv", CuttingListCsv(input),
+                                           options.force, "Cutting list")) {
+        return;
+    }
+    if (!outcome.prediction) {
+        return;
+    }
+    const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
+    const std::vector<drawing::ChartSpec> charts{
+        MatchChart(*outcome.prediction, f0,
+                   outcome.verification ? &*outcome.verification : nullptr),
+        PatternChart(*outcome.prediction, outcome.simulated ? &*outcome.simulated : nullptr)};
+    if (!options.plotsPath.empty() &&
+        !Write(outcome, options.plotsPath, "--plots",
+               PlotsFile(charts, FormatOfPath(options.plotsPath) == TemplateFormat::Pdf),
+               options.force, "Plots")) {
+        return;
+    }
+    if (!options.reportPath.empty()) {
+        Write(outcome, options.reportPath, "--report",
+              ReportPdf({DesignLines(outcome, request), PredictionLines(outcome), charts, input,
+                         request.paper}),
+              options.force, "Report");
     }
 }
 

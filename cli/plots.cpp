@@ -1,0 +1,161 @@
+#include "cli/plots.h"
+
+#include "cli/analysis_report.h"
+#include "drawing/pdf.h"
+#include "drawing/svg.h"
+#include "drawing/text_pages.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelorin::cli {
+namespace {
+
+// The VSWR axis shows the range a builder cares about; a curve above it is
+// clipped at the top.
+constexpr double kHighestVswrShown = 5.0;
+constexpr double kHighestReturnLossShown = 40.0;
+constexpr double kLowestPatternDb = -40.0;
+
+std::string BandLabel(const char* name, const analysis::Band& band, double f0)
+{
+    return fmt::format("{}: {} to {} MHz ({} %)", name, Fixed(band.low.mhz, 2),
+                       Fixed(band.high.mhz, 2), Fixed(band.WidthPercent(f0), 2));
+}
+
+} // namespace
+
+drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
+                              const fullwave::Verification* fullwave)
+{
+    drawing::ChartSpec chart;
+    chart.title = "Match: VSWR and return loss against frequency (predicted)";
+    const double low = a.sweep.points.empty() ? 0.95 * f0 : a.sweep.points.front().mhz;
+    const double high = a.sweep.points.empty() ? 1.05 * f0 : a.sweep.points.back().mhz;
+    chart.x = {"frequency (MHz)", low, high};
+    chart.left = {"VSWR", 1.0, kHighestVswrShown};
+    chart.right = drawing::ChartAxis{"return loss (dB)", 0.0, kHighestReturnLossShown};
+    drawing::ChartSeries vswr{"VSWR, transmission-line model", {}};
+    drawing::ChartSeries loss{"return loss, transmission-line model",
+                              {},
+                              drawing::YAxis::Right,
+                              drawing::LineStyle::Dashed};
+    for (const analysis::MatchPoint& p : a.sweep.points) {
+        vswr.points.push_back({p.mhz, std::min(p.vswr, 1e3)});
+        loss.points.push_back({p.mhz, p.returnLossDb});
+    }
+    chart.series = {vswr, loss};
+    if (fullwave != nullptr) {
+        drawing::ChartSeries simulated{
+            "VSWR, full-wave (openEMS)", {}, drawing::YAxis::Left, drawing::LineStyle::Centre};
+        for (const fullwave::MatchFigure& m : fullwave->match) {
+            simulated.points.push_back({m.mhz, std::min(m.vswr, 1e3)});
+        }
+        chart.series.push_back(simulated);
+        chart.title = "Match: VSWR and return loss against frequency";
+    }
+    chart.references = {{2.0, "VSWR 2"}, {1.5, "VSWR 1.5"}};
+    if (a.vswrBelow2) {
+        chart.bands.push_back({a.vswrBelow2->low.mhz, a.vswrBelow2->high.mhz,
+                               BandLabel("VSWR < 2", *a.vswrBelow2, f0)});
+    }
+    if (a.vswrBelow1_5) {
+        chart.bands.push_back({a.vswrBelow1_5->low.mhz, a.vswrBelow1_5->high.mhz,
+                               BandLabel("VSWR < 1.5", *a.vswrBelow1_5, f0)});
+    }
+    chart.markers = {{f0, fmt::format("design {} MHz", Fixed(f0, 2))}};
+    return chart;
+}
+
+drawing::ChartSpec PatternChart(const analysis::Analysis& a, const fullwave::EngineResult* fullwave)
+{
+    drawing::ChartSpec chart;
+    chart.title = "Pattern in the plane of the guide's axis and the wall's normal (predicted)";
+    chart.x = {"angle from the wall's normal, + towards the feed (deg)", -90.0, 90.0};
+    chart.left = {"relative power (dB)", kLowestPatternDb, 0.0};
+    drawing::ChartSeries model{"array factor x half-wave slot", {}};
+    for (std::size_t i = 0; i < a.pattern.anglesDeg.size(); ++i) {
+        model.points.push_back({a.pattern.anglesDeg[i], a.pattern.relativeDb[i]});
+    }
+    chart.series = {model};
+    if (fullwave != nullptr) {
+        drawing::ChartSeries simulated{
+            "full-wave (openEMS)", {}, drawing::YAxis::Left, drawing::LineStyle::Dashed};
+        const double peak =
+            fullwave->relativeDb.empty()
+                ? 0.0
+                : *std::max_element(fullwave->relativeDb.begin(), fullwave->relativeDb.end());
+        for (std::size_t i = 0; i < fullwave->anglesDeg.size(); ++i) {
+            simulated.points.push_back({fullwave->anglesDeg[i], fullwave->relativeDb[i] - peak});
+        }
+        chart.series.push_back(simulated);
+        chart.title = "Pattern in the plane of the guide's axis and the wall's normal";
+    }
+    chart.references = {{-3.0103, "half power"}};
+    if (a.pattern.beamwidthDeg) {
+        const double half = *a.pattern.beamwidthDeg / 2.0;
+        // Marked about the peak; the beam's two edges are not symmetric only
+        // when the peak is steered, and then by far less than a line's width.
+        chart.markers = {
+            {a.pattern.peakDeg - half, fmt::format("-{} deg", Fixed(half, 2))},
+            {a.pattern.peakDeg + half,
+             fmt::format("+{} deg: beamwidth {} deg", Fixed(half, 2), Fixed(2 * half, 2))}};
+    }
+    return chart;
+}
+
+std::expected<std::string, std::string> PlotsFile(const std::vector<drawing::ChartSpec>& charts,
+                                                  bool pdf)
+{
+    if (!pdf) {
+        const auto sheet = drawing::StackedChartPage(charts.at(0), charts.at(1));
+        if (!sheet) {
+            return std::unexpected(sheet.error());
+        }
+        return drawing::RenderSvg(*sheet);
+    }
+    drawing::PdfDocument document;
+    for (const drawing::ChartSpec& chart : charts) {
+        const auto page = drawing::ChartPage(chart);
+        if (!page) {
+            return std::unexpected(page.error());
+        }
+        document.AddPage(*page);
+    }
+    return document.Finish();
+}
+
+std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
+{
+    std::vector<drawing::TextLine> lines{{drawing::TextLine::Kind::Heading, "Design"}};
+    for (const std::string& line : c.design) {
+        lines.push_back({drawing::TextLine::Kind::Body, line});
+    }
+    lines.push_back({drawing::TextLine::Kind::Heading, "Prediction"});
+    for (const std::string& line : c.prediction) {
+        if (!line.empty()) {
+            lines.push_back({drawing::TextLine::Kind::Body, line});
+        }
+    }
+    drawing::PdfDocument document;
+    for (const drawing::Drawing& page : drawing::TextPages(lines, c.paper, "Pelorin report")) {
+        document.AddPage(page);
+    }
+    for (const drawing::ChartSpec& chart : c.charts) {
+        const auto page = drawing::ChartPage(chart);
+        if (!page) {
+            return std::unexpected(page.error());
+        }
+        document.AddPage(*page);
+    }
+    const auto shop = drawing::BuildShopDrawing(c.shop);
+    if (!shop) {
+        return std::unexpected(shop.error());
+    }
+    drawing::AppendShopDrawing(document, *shop, c.paper);
+    return document.Finish();
+}
+
+} // namespace pelorin::cli

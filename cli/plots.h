@@ -1,0 +1,41 @@
+#pragma once
+
+#include "analysis/analysis.h"
+#include "drawing/chart.h"
+#include "drawing/paper.h"
+#include "drawing/shop_drawing.h"
+#include "fullwave/verification.h"
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace pelorin::cli {
+
+// The predicted match against frequency: VSWR on the left, return loss on
+// the right, the VSWR 2 and 1.5 lines and the bands bracketed; and the
+// full-wave curve beside it when there is one.
+drawing::ChartSpec MatchChart(const analysis::Analysis& prediction, double designMHz,
+                              const fullwave::Verification* fullwave);
+
+// The predicted pattern in the slots' H-plane, in dB against angle, with the
+// half-power points marked; the full-wave pattern beside it when there is one.
+drawing::ChartSpec PatternChart(const analysis::Analysis& prediction,
+                                const fullwave::EngineResult* fullwave);
+
+// Both charts: a PDF of two pages, or one SVG sheet.
+std::expected<std::string, std::string> PlotsFile(const std::vector<drawing::ChartSpec>& charts,
+                                                  bool pdf);
+
+// What a builder keeps: the design, the cutting list, the prediction with its
+// plots and the true-scale template pages, in one PDF.
+struct ReportContents {
+    std::vector<std::string> design;     // the inputs and the nine results, a line each
+    std::vector<std::string> prediction; // the analysis report, a line each
+    std::vector<drawing::ChartSpec> charts;
+    drawing::ShopDrawingInput shop;
+    drawing::PaperSize paper;
+};
+std::expected<std::string, std::string> ReportPdf(const ReportContents& contents);
+
+} // namespace pelorin::cli
