@@ -1,0 +1,120 @@
+#include "run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <unistd.h>
+
+namespace pelorin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCli;
+
+std::string Shell(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+        output.append(buffer, n);
+    }
+    return output;
+}
+
+int Pages(const std::string& pdf)
+{
+    std::smatch pages;
+    const std::string info = Shell(std::string(PDFINFO) + " " + pdf);
+    return std::regex_search(info, pages, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(pages[1])
+                                                                           : -1;
+}
+
+class Plots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("pelorin-plots-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+};
+
+// What a reader sees on the pages: labelled axes with units, the VSWR 2 and
+// 1.5 lines, the bands with the figures the JSON gives, the beamwidth.
+TEST_F(Plots, the_plots_show_labelled_curves_and_the_bands_the_analysis_found)
+{
+    const auto run = RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", "--plots",
+                             PathOf("p.pdf"), "--json"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_EQ(Pages(PathOf("p.pdf")), 2);
+    const auto a = nlohmann::json::parse(run.out)["analysis"];
+    const std::string text = Shell(std::string(PDFTOTEXT) + " " + PathOf("p.pdf") + " -");
+    const auto band = [&](const char* key) {
+        const auto& b = a["bandwidth"][key];
+        return fmt::format("{:.2f} to {:.2f} MHz", b["low_mhz"].get<double>(),
+                           b["high_mhz"].get<double>());
+    };
+    for (const std::string& part :
+         {std::string("frequency (MHz)"), std::string("VSWR"), std::string("return loss (dB)"),
+          std::string("VSWR 2"), std::string("VSWR 1.5"), "VSWR < 2: " + band("vswr_below_2"),
+          "VSWR < 1.5: " + band("vswr_below_1_5"), std::string("relative power (dB)"),
+          std::string("angle from the wall's normal"),
+          fmt::format("beamwidth {:.2f} deg", a["pattern"]["beamwidth_deg"].get<double>())}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
+    }
+}
+
+TEST_F(Plots, an_svg_holds_both_plots_on_one_sheet)
+{
+    const auto run = RunCli(
+        {"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", "--plots", PathOf("p.svg")});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_EQ(std::system(("xmllint --noout " + PathOf("p.svg")).c_str()), 0);
+    const std::string head = Shell("head -c 400 " + PathOf("p.svg"));
+    EXPECT_NE(head.find("width=\"210mm\""), std::string::npos) << head;
+    EXPECT_NE(head.find("height=\"297mm\""), std::string::npos) << head;
+}
+
+TEST_F(Plots, the_report_keeps_design_prediction_plots_template_and_cutting_list)
+{
+    const auto run = RunCli({"--slots", "16", "--waveguide", "WR-90", "--freq", "10368", "--report",
+                             PathOf("r.pdf"), "--paper", "letter"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const std::string text = Shell(std::string(PDFTOTEXT) + " " + PathOf("r.pdf") + " -");
+    for (const char* part :
+         {"16 slots in WR-90", "Cutoff frequency: 6,561.68MHz", "Prediction",
+          "slots cut to resonate", "Directivity", "VSWR 1.5", "relative power (dB)",
+          "Print at 100 % (actual size)", "Cutting list", "16"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    EXPECT_GE(Pages(PathOf("r.pdf")), 5);
+}
+
+TEST_F(Plots, a_file_name_the_plots_cannot_take_is_a_usage_error)
+{
+    for (const auto& [option, file] :
+         {std::pair{"--plots", "p.png"}, std::pair{"--report", "r.svg"}}) {
+        const auto run = RunCli(
+            {"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", option, PathOf(file)});
+        EXPECT_EQ(run.status, kExitUsage) << option;
+        EXPECT_NE(run.err.find(option), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+} // namespace
+} // namespace pelorin::cli
