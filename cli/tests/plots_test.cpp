@@ -1,5 +1,7 @@
 #include "run_cli.h"
 
+#include "testing/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,13 +22,7 @@ using testing::RunCli;
 
 std::string Shell(const std::string& command)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-        output.append(buffer, n);
-    }
-    return output;
+    return pelorin::testing::RunCommand(command).output;
 }
 
 int Pages(const std::string& pdf)
@@ -37,21 +33,7 @@ int Pages(const std::string& pdf)
                                                                            : -1;
 }
 
-class Plots : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("pelorin-plots-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
-
-    fs::path folder_;
-};
+using Plots = pelorin::testing::ScratchFolder;
 
 // What a reader sees on the pages: labelled axes with units, the VSWR 2 and
 // 1.5 lines, the bands with the figures the JSON gives, the beamwidth.

@@ -1,5 +1,7 @@
 #include "run_cli.h"
 
+#include "testing/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -215,22 +217,7 @@ TEST(Robustness, a_failed_write_to_standard_output_is_an_error)
     }
 }
 
-// A fresh folder per test, gone afterwards.
-class TemplateFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("pelorin-cli-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
-
-    fs::path folder_;
-};
+using TemplateFile = pelorin::testing::ScratchFolder;
 
 TEST_F(TemplateFile, links_pipes_and_devices_are_refused_even_when_forced)
 {

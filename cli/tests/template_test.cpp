@@ -1,5 +1,7 @@
 #include "run_cli.h"
 
+#include "testing/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -19,50 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunCli;
 
-// A fresh folder per test, gone afterwards.
-class Template : public ::testing::Test {
+class Template : public pelorin::testing::ScratchFolder {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("pelorin-template-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-
-    std::vector<std::string> FilesInFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // What a shell command prints, and whether it succeeded.
     static std::pair<int, std::string> Shell(const std::string& command)
     {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"),
-                                                   ::pclose);
-        std::string output;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-            output.append(buffer, n);
-        }
-        return {::pclose(pipe.release()), output};
+        const auto run = pelorin::testing::RunCommand(command);
+        return {run.status, run.output};
     }
 
     static testing::CliRun Design(std::vector<std::string> extra)
@@ -71,8 +35,6 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return RunCli(args);
     }
-
-    fs::path folder_;
 };
 
 TEST_F(Template, the_format_follows_the_file_name)

@@ -5,6 +5,7 @@
 // the files with.
 
 #include "drawing/shop_drawing.h"
+#include "testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,62 +65,10 @@ inline ShopDrawing ShopFor(const MadeUpDesign& design)
     return *shop;
 }
 
-// A fresh folder per test, gone afterwards.
-class ScratchFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("pelorin-drawing-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string Save(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = (folder_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path folder_;
-};
-
-struct Run {
-    int status;
-    std::string output;
-};
-
-// Runs a shell command and collects what it prints.
-inline Run RunCommand(const std::string& command)
-{
-    Run run{-1, {}};
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"),
-                                               &::pclose);
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 4096> buffer;
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
-        run.output.append(buffer.data(), n);
-    }
-    run.status = ::pclose(pipe.release());
-    return run;
-}
-
-inline std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+using pelorin::testing::Quoted;
+using pelorin::testing::RunCommand;
+using Run = pelorin::testing::CommandRun;
+using ScratchFolder = pelorin::testing::ScratchFolder;
 
 // The number of pages pdfinfo counts, or -1.
 inline int PdfPageCount(const std::string& pdf)

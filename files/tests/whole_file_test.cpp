@@ -1,6 +1,8 @@
 #include "files/pending_file.h"
 #include "files/whole_file.h"
 
+#include "testing/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,45 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, gone afterwards.
-class WholeFile : public ::testing::Test {
+class WholeFile : public pelorin::testing::ScratchFolder {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("pelorin-files-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string PathOf(const char* name) const { return (folder_ / name).string(); }
-
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
+    std::vector<std::string> Names() const { return FilesInFolder(); }
     static void Put(const std::string& path, const std::string& text)
     {
         std::ofstream(path) << text;
     }
-
-    fs::path folder_;
 };
 
 TEST_F(WholeFile, writes_a_new_file_with_the_umask_permissions)
