@@ -73,21 +73,18 @@ void DescribeOptions(CLI::App& app, Options& options)
             ->type_name("NUMBER"),
         app.add_option("--freq", options.freq, "operating frequency, MHz")->type_name("NUMBER"),
         app.add_option("--waveguide", options.waveguide,
-                       "a standard waveguide instead of --wide and --narrow: WR-90, WG16 or R100")
+                       "a standard guide instead of --wide and --narrow: WR-90, WG16, R100")
             ->type_name("NAME"),
         app.add_option("--template", options.templatePath,
-                       "write the shop drawing to FILE: .pdf tiled on paper at true scale, "
-                       ".svg one true-scale sheet, .dxf for CAM")
+                       "the shop drawing: .pdf tiled on paper, .svg one sheet, .dxf for CAM")
             ->type_name("FILE"),
         app.add_option("--svg", options.svgPath, "the same as --template, always as SVG")
             ->type_name("FILE"),
         app.add_option("--paper", options.paper,
-                       "paper for a PDF template: a4, letter, a3 or tabloid (default: the "
-                       "system's paper size)")
+                       "paper for a PDF: a4, letter, a3 or tabloid (default: the system's)")
             ->type_name("SIZE"),
         app.add_option("--wall", options.wall,
-                       "wall thickness, inches or with mm (1.27mm), for the drawing's outside "
-                       "edges (default for a standard guide: its standard tube)")
+                       "wall thickness, inches or mm (1.27mm); default: a standard tube's")
             ->type_name("THICKNESS"),
         app.add_option("--slot-ends", options.slotEnds,
                        "square, or round for slots milled with an end mill")
@@ -96,11 +93,10 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--csv", options.csvPath, "write the cutting list to FILE for a spreadsheet")
             ->type_name("FILE"),
         app.add_option("--sweep", options.sweep,
-                       "frequencies of the predicted match, LOW:HIGH:STEP in MHz (default: 401 "
-                       "points from 5 % below to 5 % above the design frequency)")
+                       "the predicted match's frequencies, LOW:HIGH:STEP MHz (default: +-5 %)")
             ->type_name("RANGE"),
         app.add_option("--tolerance", options.tolerance,
-                       "machining tolerance of the slots' places for --analyse, mm (default 0.05)")
+                       "machining tolerance of the slots' places, mm (default 0.05)")
             ->type_name("NUMBER"),
         app.add_option("--runs", options.runs, "Monte Carlo runs of the tolerance (default 10000)")
             ->type_name("NUMBER"),
@@ -110,36 +106,32 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "draw the predicted match and pattern to FILE (.pdf or .svg)")
             ->type_name("FILE"),
         app.add_option("--mesh", options.mesh,
-                       "accuracy of --verify and --tune: coarse, normal (default) or fine")
+                       "accuracy of --verify and --tune: coarse, normal (default), fine")
             ->type_name("MESH")
             ->check(CLI::IsMember({"coarse", "normal", "fine"})),
         app.add_option("--jobs", options.jobs,
-                       "threads of the full-wave engine (default: the machine's cores)")
+                       "threads of the full-wave engine (default: all cores)")
             ->type_name("NUMBER"),
         app.add_option("--slot-length", options.slotLength,
-                       "cut the slots this long, mm, or 'tuned' for the length --tune finds")
+                       "cut the slots this long, mm, or 'tuned' (as --tune finds)")
             ->type_name("MM"),
         app.add_option("--report", options.reportPath,
-                       "write one PDF with the design, the cutting list, the prediction and its "
-                       "plots and the true-scale template")
+                       "one PDF: design, cutting list, prediction, plots and template")
             ->type_name("FILE"),
     };
     valued[4]->excludes(valued[1])->excludes(valued[2]);
     valued[5]->excludes(valued[6]);
     app.add_flag("--list-waveguides", options.listWaveguides,
-                 "list the standard waveguides, their other names and cutoff frequencies");
+                 "list the standard waveguides, their other names and cutoffs");
     app.add_flag("--json", options.json, "print one JSON object instead of text");
     app.add_flag("--layout", options.layout, "print the cutting list of every slot");
     app.add_flag("--verify", options.verify,
-                 "simulate the array as it would be cut with openEMS (minutes)");
+                 "simulate the array as cut with openEMS (takes minutes)");
     app.add_flag("--tune", options.tune,
-                 "find the one slot length that matches best at the design frequency by "
-                 "full-wave runs");
+                 "find the slot length that matches best, by full-wave runs");
     app.add_flag("--analyse,--analyze", options.analyse,
-                 "predict the match, bandwidth, pattern, directivity and machining tolerance");
-    app.add_flag(
-        "--force", options.force,
-        "let --template, --svg, --csv, --plots and --report replace an existing regular file");
+                 "predict match, bandwidth, pattern, directivity and tolerance");
+    app.add_flag("--force", options.force, "let a file option replace an existing regular file");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", fmt::format("{} {}", kProgramName, kProgramVersion),
                          "print the program's name and version and exit");
