@@ -363,6 +363,7 @@ struct Outcome {
     std::optional<fullwave::Tuning> tuning{};
     std::optional<fullwave::EngineResult> simulated{};
     std::optional<fullwave::Verification> verification{};
+    std::vector<std::string> portChecks{}; // what the checks of the port found
     std::string slotLengthReason = "half the free-space wavelength, as computed";
 };
 
@@ -471,6 +472,19 @@ bool RunFullWave(const Request& request, Outcome& outcome)
     design::Layout& layout = *outcome.layout;
     const double lambda0 = outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(0.0);
     const fullwave::EngineSetup engine = EngineHere();
+    if (request.tune || request.verify) {
+        const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
+                                                *request.wallMm, request.mesh, request.threads);
+        auto checked = fullwave::CheckPort(
+            job, engine, [](const std::string& kind, const fullwave::Progress& progress) {
+                ShowProgress("port check (" + kind + ")", progress);
+            });
+        EndProgress();
+        if (!checked) {
+            return FullWaveFailed(outcome, request.verify ? "--verify" : "--tune", checked.error());
+        }
+        outcome.portChecks = *std::move(checked);
+    }
     if (request.tune) {
         const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
                                                 *request.wallMm, request.mesh, request.threads);
@@ -556,6 +570,10 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
     }
     const bool nearTe20 = std::ranges::any_of(
         outcome.warnings, [](const design::DesignWarning& w) { return w.code == "near-te20"; });
+    if (!outcome.portChecks.empty()) {
+        out << "\nPort and mesh checked: " << outcome.portChecks[0] << "; " << outcome.portChecks[1]
+            << ".\n";
+    }
     if (outcome.tuning) {
         out << "\n" << TuningText(*outcome.tuning, f0, nearTe20);
     }
@@ -573,13 +591,25 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
     }
 }
 
+// The full-wave part of the JSON, or nothing when none was asked for.
+std::optional<std::string> FullWaveJson(const Outcome& outcome)
+{
+    if (!outcome.verification && !outcome.tuning) {
+        return std::nullopt;
+    }
+    return FullWaveReportJson(outcome.verification ? &*outcome.verification : nullptr,
+                              outcome.simulated ? &*outcome.simulated : nullptr,
+                              outcome.tuning ? &*outcome.tuning : nullptr, outcome.portChecks,
+                              outcome.layout->slotLengthMm, outcome.slotLengthReason);
+}
+
 void PrintJson(const Options& options, const Request& request, const Outcome& outcome,
                std::ostream& out)
 {
     out << JsonReport({request.texts, outcome.values, request.WaveguideName(), outcome.fields,
                        outcome.warnings, outcome.failure,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr,
-                       outcome.prediction ? &*outcome.prediction : nullptr});
+                       outcome.prediction ? &*outcome.prediction : nullptr, FullWaveJson(outcome)});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)

@@ -170,7 +170,75 @@ json Prediction(const analysis::Analysis& a)
         {"statements", statements}};
 }
 
+json FullWaveBand(const std::optional<fullwave::FrequencyBand>& band)
+{
+    if (!band) {
+        return nullptr;
+    }
+    return {{"low_mhz", band->lowMHz},
+            {"high_mhz", band->highMHz},
+            {"low_at_sweep_end", band->lowAtSweepEnd},
+            {"high_at_sweep_end", band->highAtSweepEnd}};
+}
+
+json MatchFigureJson(const fullwave::MatchFigure& m)
+{
+    return {{"mhz", m.mhz}, {"vswr", m.vswr}, {"return_loss_db", m.returnLossDb}};
+}
+
+json VerificationJson(const fullwave::Verification& v, const fullwave::EngineResult& r)
+{
+    json match = json::array();
+    for (const fullwave::MatchFigure& m : v.match) {
+        match.push_back(MatchFigureJson(m));
+    }
+    json slots = json::array();
+    for (const fullwave::SlotVoltage& slot : v.slotVoltages) {
+        slots.push_back({{"number", slot.number},
+                         {"voltage_magnitude", slot.magnitude},
+                         {"voltage_phase_deg", slot.phaseDeg}});
+    }
+    return {{"mesh", r.mesh},
+            {"cells", r.cells},
+            {"seconds", r.seconds},
+            {"model", r.statement},
+            {"design", MatchFigureJson(v.atDesign)},
+            {"best_match", MatchFigureJson(v.best)},
+            {"match", match},
+            {"bandwidth", {{"vswr_below_2", FullWaveBand(v.vswrBelow2)}}},
+            {"pattern",
+             {{"peak_deg", v.peakDeg},
+              {"beamwidth_deg", Optional(v.beamwidthDeg)},
+              {"highest_sidelobe_db", Optional(v.highestSidelobeDb)},
+              {"angles_deg", r.anglesDeg},
+              {"relative_db", r.relativeDb}}},
+            {"directivity_dbi", Optional(v.directivityDbi)},
+            {"slots", slots}};
+}
+
 } // namespace
+
+std::string FullWaveReportJson(const fullwave::Verification* verification,
+                               const fullwave::EngineResult* result, const fullwave::Tuning* tuning,
+                               const std::vector<std::string>& portChecks, double slotLengthMm,
+                               std::string_view slotLengthReason)
+{
+    json object = {{"slot_length_mm", slotLengthMm},
+                   {"slot_length_source", slotLengthReason},
+                   {"port_checks", portChecks}};
+    if (verification != nullptr && result != nullptr) {
+        object["verify"] = VerificationJson(*verification, *result);
+    }
+    if (tuning != nullptr) {
+        object["tune"] = {
+            {"length_mm", tuning->lengthMm},
+            {"fraction_of_wavelength", tuning->fractionOfWavelength},
+            {"simulations", tuning->simulations},
+            {"design", MatchFigureJson(tuning->verification.atDesign)},
+            {"bandwidth", {{"vswr_below_2", FullWaveBand(tuning->verification.vswrBelow2)}}}};
+    }
+    return object.dump();
+}
 
 std::string JsonReport(const Report& report)
 {
@@ -184,6 +252,9 @@ std::string JsonReport(const Report& report)
     }
     if (report.analysis != nullptr) {
         object["analysis"] = Prediction(*report.analysis);
+    }
+    if (report.fullwave) {
+        object["fullwave"] = json::parse(*report.fullwave);
     }
     return Text(object);
 }

@@ -6,6 +6,7 @@
 #include "cli/option_fields.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
+#include "fullwave/tuning.h"
 
 #include <array>
 #include <optional>
@@ -34,7 +35,15 @@ struct Report {
     std::optional<ReportedFailure> failure;
     const design::Layout* layout;                 // when the cutting list was asked for
     const analysis::Analysis* analysis = nullptr; // when a prediction was asked for
+    std::optional<std::string> fullwave;          // the "fullwave" object's JSON text
 };
+
+// The full-wave check as the JSON's "fullwave" object: the run's figures,
+// the tune, the port checks and the slot length used, with its reason.
+std::string FullWaveReportJson(const fullwave::Verification* verification,
+                               const fullwave::EngineResult* result, const fullwave::Tuning* tuning,
+                               const std::vector<std::string>& portChecks, double slotLengthMm,
+                               std::string_view slotLengthReason);
 
 // One JSON object, always valid UTF-8 whatever the arguments held. Every
 // number's key ends in its unit (_mm, _mhz, _in); a count has none.

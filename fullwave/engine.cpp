@@ -117,7 +117,11 @@ std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onP
 
 std::expected<void, std::string> CheckEngine(const EngineSetup& setup)
 {
-    auto child = Spawn({setup.python, "-c", "import openEMS, CSXCAD"});
+    if (!fs::exists(setup.script)) {
+        return std::unexpected(std::string(kInstallHint));
+    }
+    // The script knows what it needs of the engine.
+    auto child = Spawn({setup.python, setup.script, "--check"});
     if (!child) {
         return std::unexpected(std::string(kInstallHint));
     }
@@ -125,7 +129,7 @@ std::expected<void, std::string> CheckEngine(const EngineSetup& setup)
     std::fclose(child->errors);
     int status = 0;
     ::waitpid(child->pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(setup.script)) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::unexpected(std::string(kInstallHint));
     }
     return {};
@@ -179,6 +183,30 @@ Simulate(const Job& job, const EngineSetup& setup,
         (void)files::WriteWholeFile(cached.string(), EngineResultJson(*result), true);
     }
     return result;
+}
+
+std::expected<std::vector<std::string>, std::string>
+CheckPort(const Job& array, const EngineSetup& setup,
+          const std::function<void(const std::string&, const Progress&)>& onProgress)
+{
+    std::vector<std::string> found;
+    for (const char* kind : {"solid", "matched"}) {
+        auto result = Simulate(PortCheckJob(array, kind), setup, [&](const Progress& progress) {
+            if (onProgress) {
+                onProgress(kind, progress);
+            }
+        });
+        if (!result) {
+            return std::unexpected(result.error());
+        }
+        if (!result->portCheckPassed.value_or(false)) {
+            return std::unexpected("the port check failed, so no figure of this mesh can be "
+                                   "trusted: " +
+                                   result->portCheckSummary);
+        }
+        found.push_back(result->portCheckSummary);
+    }
+    return found;
 }
 
 } // namespace pelorin::fullwave

@@ -36,4 +36,12 @@ std::expected<EngineResult, std::string>
 Simulate(const Job& job, const EngineSetup& setup,
          const std::function<void(const Progress&)>& onProgress = {});
 
+// Checks the port and mesh an array will be simulated with, once for each
+// guide, sweep and mesh (the results are cached like any): a solid wall
+// must reflect |S11| = 1 within 0.005, a guide into the absorber below
+// -35 dB. What each check found, or why the port cannot be trusted.
+std::expected<std::vector<std::string>, std::string>
+CheckPort(const Job& array, const EngineSetup& setup,
+          const std::function<void(const std::string& check, const Progress&)>& onProgress = {});
+
 } // namespace pelorin::fullwave

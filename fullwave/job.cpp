@@ -26,7 +26,8 @@ nlohmann::json Geometry(const Job& job)
         {"slots", slots},
         {"sweep", {{"low_mhz", job.lowMHz}, {"high_mhz", job.highMHz}, {"points", job.points}}},
         {"mesh", Name(job.mesh)},
-        {"port_check", nullptr}};
+        {"port_check",
+         job.portCheck.empty() ? nlohmann::json(nullptr) : nlohmann::json(job.portCheck)}};
 }
 
 // FNV-1a: a stable hash, the same on every machine and every run.
@@ -53,6 +54,14 @@ std::string_view Name(Mesh mesh)
         return "fine";
     }
     return "normal";
+}
+
+Job PortCheckJob(const Job& array, std::string_view kind)
+{
+    Job check = array;
+    check.slots.clear(); // a port check has its own guide, whatever the slots
+    check.portCheck = std::string(kind);
+    return check;
 }
 
 std::string JobJson(const Job& job)

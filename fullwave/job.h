@@ -31,7 +31,14 @@ struct Job {
     int points = 0;
     Mesh mesh = Mesh::Normal;
     int threads = 1;
+    // Instead of the array: the same guide with a solid wall ("solid", which
+    // must reflect everything) or running into the absorber ("matched",
+    // which must reflect nothing), to check the port and mesh.
+    std::string portCheck;
 };
+
+// The two checks of a port, as jobs: the guide, sweep and mesh of `array`.
+Job PortCheckJob(const Job& array, std::string_view kind);
 
 // The job as the engine script reads it.
 std::string JobJson(const Job& job);

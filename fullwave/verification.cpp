@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -130,9 +132,10 @@ std::expected<EngineResult, std::string> ParseEngineResult(std::string_view text
         for (const json& point : j.at("sweep")) {
             r.sweep.push_back({point.at("mhz"), {point.at("s11_re"), point.at("s11_im")}});
         }
-        const json& pattern = j.at("pattern");
-        r.anglesDeg = pattern.at("angles_deg").get<std::vector<double>>();
-        r.relativeDb = pattern.at("relative_db").get<std::vector<double>>();
+        if (const json& pattern = j.value("pattern", json()); pattern.is_object()) {
+            r.anglesDeg = pattern.at("angles_deg").get<std::vector<double>>();
+            r.relativeDb = pattern.at("relative_db").get<std::vector<double>>();
+        }
         if (j.contains("directivity_dbi") && j["directivity_dbi"].is_number()) {
             r.directivityDbi = j["directivity_dbi"].get<double>();
         }
@@ -145,7 +148,19 @@ std::expected<EngineResult, std::string> ParseEngineResult(std::string_view text
         if (j.contains("energy_decay_db") && j["energy_decay_db"].is_number()) {
             r.energyDecayDb = j["energy_decay_db"].get<double>();
         }
-        r.statement = j.value("statement", std::string());
+        r.statement = j.value("model", j.value("statement", std::string()));
+        if (j.contains("port_check") && j["port_check"].is_object()) {
+            const json& check = j["port_check"];
+            r.portCheckPassed = check.value("passed", false);
+            r.portCheckSummary =
+                check.contains("summary") ? check["summary"].get<std::string>()
+                : check.value("kind", std::string()) == "solid"
+                    ? fmt::format("a solid wall reflects within {:.4f} of everything (limit {})",
+                                  check.value("worst_deviation", 1.0), check.value("limit", 0.005))
+                    : fmt::format(
+                          "a guide into the absorber reflects at most {:.1f} dB (limit {} dB)",
+                          check.value("worst_db", 0.0), check.value("limit_db", -35.0));
+        }
         if (r.sweep.size() < 2) {
             return std::unexpected(std::string("the engine's result has no frequency sweep"));
         }
@@ -175,7 +190,10 @@ std::string EngineResultJson(const EngineResult& r)
               {"seconds", r.seconds},
               {"timesteps", r.timesteps},
               {"energy_decay_db", r.energyDecayDb ? json(*r.energyDecayDb) : json(nullptr)},
-              {"statement", r.statement}};
+              {"model", r.statement}};
+    if (r.portCheckPassed) {
+        j["port_check"] = {{"passed", *r.portCheckPassed}, {"summary", r.portCheckSummary}};
+    }
     return j.dump(1) + "\n";
 }
 

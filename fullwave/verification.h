@@ -33,6 +33,9 @@ struct EngineResult {
     long long timesteps = 0;
     std::optional<double> energyDecayDb;
     std::string statement; // the model, and what it leaves out
+    // A port check's verdict, and what it measured.
+    std::optional<bool> portCheckPassed;
+    std::string portCheckSummary;
 };
 
 // The engine's RESULT.json, or why it is not one.

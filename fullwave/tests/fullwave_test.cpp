@@ -132,7 +132,7 @@ protected:
 
     static Job EightSlots(double lengthMm)
     {
-        Job job{22.86, 10.16, 1.27, 10368.0, {}, 9850.0, 10886.0, 401, Mesh::Coarse, 4};
+        Job job{22.86, 10.16, 1.27, 10368.0, {}, 9850.0, 10886.0, 401, Mesh::Coarse, 4, ""};
         for (int n = 0; n < 8; ++n) {
             job.slots.push_back({9.34 + 18.69 * n, n % 2 == 0 ? 2.5 : -2.5, lengthMm, 1.87});
         }
@@ -181,6 +181,27 @@ TEST_F(Engine, a_failed_run_says_why_and_leaves_nothing_behind)
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "the full-wave run failed: the mesh has no room for slot 3");
     EXPECT_FALSE(fs::exists(folder_ / "cache") && !fs::is_empty(folder_ / "cache"));
+}
+
+TEST_F(Engine, the_port_is_checked_once_for_a_guide_and_mesh_and_a_bad_one_stops_the_run)
+{
+    const auto checked = CheckPort(EightSlots(14.0), setup_);
+    ASSERT_TRUE(checked.has_value()) << checked.error();
+    ASSERT_EQ(checked->size(), 2u);
+    EXPECT_NE((*checked)[0].find("solid wall reflects within 0.0010"), std::string::npos);
+    EXPECT_NE((*checked)[1].find("-40.0 dB"), std::string::npos);
+    EXPECT_EQ(Runs(), 0); // the stand-in counts array runs only
+    // Other slots in the same guide and mesh: the checks come from the cache.
+    ASSERT_TRUE(CheckPort(EightSlots(13.0), setup_).has_value());
+
+    ::setenv("STUB_BAD_PORT", "1", 1);
+    Job coarse = EightSlots(14.0);
+    coarse.mesh = Mesh::Fine;
+    const auto bad = CheckPort(coarse, setup_);
+    ::unsetenv("STUB_BAD_PORT");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_NE(bad.error().find("the port check failed"), std::string::npos) << bad.error();
+    EXPECT_NE(bad.error().find("within 0.0200 of everything (limit 0.005)"), std::string::npos);
 }
 
 TEST_F(Engine, a_missing_engine_is_named_with_how_to_install_it)

@@ -8,12 +8,14 @@ import math
 import os
 import sys
 
+if sys.argv[1] == "--check":
+    sys.exit(0)  # the stand-in has everything it needs
 job = json.load(open(sys.argv[1]))
 if os.environ.get("STUB_FAIL"):
     print("the mesh has no room for slot 3", file=sys.stderr)
     sys.exit(1)
 count = os.environ.get("COUNT_FILE")
-if count:
+if count and not job.get("port_check"):
     with open(count, "a") as f:
         f.write("run\n")
 for step in range(1, 5):
@@ -22,6 +24,19 @@ for step in range(1, 5):
 print("a plain line the engine printed", file=sys.stderr)
 
 f0 = job["design_mhz"]
+check = job.get("port_check")
+if check:
+    bad = os.environ.get("STUB_BAD_PORT")
+    passed = not bad
+    report = ({"kind": "solid", "worst_deviation": 0.02 if bad else 0.001, "limit": 0.005, "passed": passed}
+              if check == "solid" else
+              {"kind": "matched", "worst_db": -40.0, "limit_db": -35.0, "passed": True})
+    sweep = [{"mhz": job["sweep"]["low_mhz"], "s11_re": -1.0, "s11_im": 0.0},
+             {"mhz": job["sweep"]["high_mhz"], "s11_re": -1.0, "s11_im": 0.0}]
+    json.dump({"schema": 1, "kind": check, "model": "stand-in", "mesh": {"name": job["mesh"], "cells": 99},
+               "sweep": sweep, "pattern": None, "directivity_dbi": None, "slot_voltages": [],
+               "port_check": report, "seconds": 0.1}, open(sys.argv[2], "w"))
+    sys.exit(0)
 resonance = f0 * 14.0 / job["slots"][0]["length_mm"]
 q = 20.0
 sweep = []
@@ -44,5 +59,5 @@ result = {"schema": 1, "mesh": {"name": job["mesh"], "cells": 12345},
           "directivity_dbi": 13.0, "slot_voltages": [{"number": k + 1, "magnitude": 1.0,
                                                        "phase_deg": 0.0} for k in range(n)],
           "seconds": 0.1, "timesteps": 400, "energy_decay_db": -50.0,
-          "statement": "a stand-in engine"}
+          "model": "a stand-in engine", "port_check": None}
 json.dump(result, open(sys.argv[2], "w"))

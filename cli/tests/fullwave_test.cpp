@@ -1,0 +1,115 @@
+#include "run_cli.h"
+
+#include "testing/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace pelorin::cli {
+namespace {
+
+using testing::RunCli;
+
+// The command line's side of the full-wave check, against a stand-in engine
+// whose one resonance is at the design frequency for 14 mm slots; the real
+// engine has its own tests under the fullwave label.
+class FullWave : public pelorin::testing::ScratchFolder {
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        ::setenv("PELORIN_FULLWAVE_SCRIPT", STUB_ENGINE, 1);
+        ::setenv("XDG_CACHE_HOME", PathOf("cache").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("PELORIN_FULLWAVE_SCRIPT");
+        ::unsetenv("XDG_CACHE_HOME");
+        ScratchFolder::TearDown();
+    }
+
+    static std::vector<std::string> Design(std::vector<std::string> extra)
+    {
+        std::vector<std::string> args{"--slots", "8",     "--waveguide", "WR-90",
+                                      "--freq",  "10368", "--mesh",      "coarse"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+};
+
+TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
+{
+    const auto run = RunCli(Design({"--verify", "--slot-length", "14"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    for (const char* part :
+         {"Port and mesh checked: a solid wall reflects within 0.0010 of everything",
+          "Full-wave check (openEMS, coarse mesh of 12345 cells, slots 14.00 mm = 0.4838 of the "
+          "free-space wavelength)",
+          "Match at 10368.00 MHz: VSWR 1.0", "Best match: VSWR 1.0", "VSWR below 2: ",
+          "half-power beamwidth", "Directivity: 13.00 dBi", "- a stand-in engine"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << " in:\n" << run.out;
+    }
+
+    const auto json = RunCli(Design({"--verify", "--slot-length", "14", "--json"}));
+    ASSERT_EQ(json.status, kExitSuccess) << json.err;
+    const auto f = nlohmann::json::parse(json.out)["fullwave"];
+    EXPECT_EQ(f["slot_length_mm"], 14.0);
+    EXPECT_EQ(f["slot_length_source"], "as given with --slot-length");
+    EXPECT_EQ(f["port_checks"].size(), 2u);
+    EXPECT_EQ(f["verify"]["mesh"], "coarse");
+    EXPECT_EQ(f["verify"]["match"].size(), 201u);
+    EXPECT_NEAR(f["verify"]["design"]["vswr"].get<double>(), 1.0, 0.01);
+    EXPECT_EQ(f["verify"]["slots"].size(), 8u);
+}
+
+TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say)
+{
+    const auto tune = RunCli(Design({"--tune"}));
+    ASSERT_EQ(tune.status, kExitSuccess) << tune.err;
+    EXPECT_NE(tune.out.find("Tuned slot length: 14.0"), std::string::npos) << tune.out;
+    EXPECT_NE(tune.out.find("found in 7 full-wave runs"), std::string::npos) << tune.out;
+
+    // Asked again, the runs come from the cache.
+    const auto used = RunCli(Design({"--slot-length", "tuned", "--layout", "--json"}));
+    ASSERT_EQ(used.status, kExitSuccess) << used.err;
+    const auto json = nlohmann::json::parse(used.out);
+    EXPECT_NEAR(json["layout"]["slot_length_mm"].get<double>(), 14.0, 0.08);
+    EXPECT_EQ(json["fullwave"]["slot_length_source"], "tuned by full-wave simulation");
+
+    const auto text = RunCli(Design({"--slot-length", "tuned", "--layout"}));
+    EXPECT_NE(text.out.find("(tuned by full-wave simulation)"), std::string::npos) << text.out;
+    const auto computed = RunCli(Design({"--layout"}));
+    EXPECT_NE(computed.out.find("length 14.47 mm (0.570 in) (half the free-space wavelength, as "
+                                "computed)"),
+              std::string::npos)
+        << computed.out;
+}
+
+TEST_F(FullWave, a_missing_engine_or_wall_is_said_in_one_line_before_any_work)
+{
+    ::setenv("PELORIN_FULLWAVE_SCRIPT", "/nonexistent/simulate.py", 1);
+    const auto missing = RunCli(Design({"--verify"}));
+    EXPECT_EQ(missing.status, kExitUsage);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("pelorin-cli: error: the full-wave check needs openEMS; install "
+                               "it with: sudo apt-get install openems python3-openems\n"),
+              std::string::npos)
+        << missing.err;
+
+    ::setenv("PELORIN_FULLWAVE_SCRIPT", STUB_ENGINE, 1);
+    const auto noWall =
+        RunCli({"--slots", "8", "--wide", "0.9", "--narrow", "0.4", "--freq", "10368", "--tune"});
+    EXPECT_EQ(noWall.status, kExitUsage);
+    EXPECT_NE(noWall.err.find("give their thickness with --wall"), std::string::npos);
+    for (const char* bad : {"0", "-3", "long"}) {
+        const auto run = RunCli(Design({"--slot-length", bad}));
+        EXPECT_EQ(run.status, kExitUsage) << bad;
+        EXPECT_NE(run.err.find("--slot-length"), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
+} // namespace pelorin::cli
