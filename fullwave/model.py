@@ -20,11 +20,13 @@ C0 = 299792458.0  # m/s, the engine's own light speed
 
 # Mesh settings: cells per free-space wavelength at the highest frequency in
 # the guide and air, cells across a slot's width, cells per wavelength along
-# a slot, and cells through the slotted wall.
+# a slot, and cells through the slotted wall (even: a line lies halfway
+# through, where the slot voltage is read). The slot's resonance is most
+# sensitive to the cells through the wall, then to those along the slot.
 MESHES = {
     "coarse": {"per_wavelength": 15, "across_slot": 2, "along_slot": 20, "through_wall": 2},
-    "normal": {"per_wavelength": 20, "across_slot": 3, "along_slot": 30, "through_wall": 2},
-    "fine": {"per_wavelength": 30, "across_slot": 4, "along_slot": 45, "through_wall": 3},
+    "normal": {"per_wavelength": 20, "across_slot": 4, "along_slot": 45, "through_wall": 4},
+    "fine": {"per_wavelength": 30, "across_slot": 6, "along_slot": 60, "through_wall": 6},
 }
 
 PML_CELLS = 8

@@ -62,7 +62,8 @@ _PROGRESS = re.compile(r"Timestep:\s*(\d+).*Energy:\s*~?\s*([0-9.eE+-]+)\s*\(\s*
 _TIMESTEP = re.compile(r"FDTD timestep is:\s*([0-9.eE+-]+)")
 _DONE = re.compile(r"Time for\s+(\d+)\s+iterations")
 
-_child = None
+_child = None  # the engine's process while it runs
+np = None  # numpy, imported once the engine's modules are known to be there
 
 
 def _on_signal(signum, frame):

@@ -43,7 +43,7 @@ def stevenson_offset(n_slots, mhz=DESIGN_MHZ, guide=WR90):
     return a / math.pi * math.asin(math.sqrt(1 / (n_slots * g1)))
 
 
-def array_job(n_slots, length_mm, mesh="coarse", threads=4, width_mm=1.8686, points=105, share_of=None):
+def array_job(n_slots, length_mm, mesh=os.environ.get("PELORIN_FULLWAVE_MESH", "coarse"), threads=4, width_mm=1.8686, points=105, share_of=None):
     """n slots half a guide wavelength apart, alternating sides, the first a
     quarter guide wavelength from the end plate, each offset to take 1/n of
     the power (1/share_of: one slot alone cannot take it all)."""
