@@ -23,4 +23,8 @@ for needed in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plu
     fonts-liberation2; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+for wanted in openems python3-openems; do
+    [[ ", $(field Recommends)," == *", $wanted,"* ]] || fail "Recommends lacks $wanted"
+    [[ ", $depends," != *", $wanted"[\ ,]* ]] || fail "Depends holds $wanted"
+done
 echo "package $(basename "$deb") is complete"
