@@ -60,7 +60,7 @@ def main():
         vswr = (1 + s) / (1 - s)
         k = int(np.argmin(s))
         d = int(np.argmin(np.abs(f - job["design_mhz"])))
-        lam0 = 299792458.0 / (job["design_mhz"] * 1e6) * 1e3
+        lam0 = 3e8 / (job["design_mhz"] * 1e6) * 1e3  # the design's own lambda0
         L = job["slots"][0]["length_mm"]
         print(f"length {L:.2f} mm ({L / lam0:.4f} lambda0), mesh {r['mesh']['name']}, {r['mesh']['cells']} cells, "
               f"{args.threads} threads: {r['timesteps']} timesteps in {r['seconds']:.1f} s; best match "
