@@ -29,7 +29,7 @@ MESHES = {
     "fine": {"per_wavelength": 30, "across_slot": 6, "along_slot": 60, "through_wall": 6},
 }
 
-PML_CELLS = 8
+PML_CELLS = 12
 # Air between the tube and the absorber, in free-space wavelengths at the
 # design frequency.
 AIR_GAP = 0.25
@@ -244,7 +244,7 @@ def build(p, threads, max_timesteps):
     cutoff = C0 / (2 * p.a * 1e-3)
     half = min(half, centre - 1.02 * cutoff)
     fdtd.SetGaussExcite(centre, half)
-    fdtd.SetBoundaryCond(["PML_8"] * 6)
+    fdtd.SetBoundaryCond([f"PML_{PML_CELLS}"] * 6)
 
     csx = ContinuousStructure()
     fdtd.SetCSX(csx)
