@@ -417,6 +417,8 @@ std::vector<std::string> PredictionLines(const Outcome& outcome)
             *outcome.verification, *outcome.simulated, f0, outcome.layout->slotLengthMm,
             outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0)));
         lines.insert(lines.end(), more.begin(), more.end());
+        const auto side = Lines(ComparisonText(*outcome.prediction, *outcome.verification, f0));
+        lines.insert(lines.end(), side.begin(), side.end());
     }
     return lines;
 }
@@ -582,6 +584,9 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
             << VerificationText(*outcome.verification, *outcome.simulated, f0,
                                 outcome.layout->slotLengthMm,
                                 outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0));
+        if (outcome.prediction) {
+            out << "\n" << ComparisonText(*outcome.prediction, *outcome.verification, f0);
+        }
     }
     for (const std::string& written : outcome.written) {
         out << "\n" << Printable(written) << "\n";

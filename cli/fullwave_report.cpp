@@ -111,6 +111,33 @@ std::string VerificationText(const fullwave::Verification& v, const fullwave::En
     return text;
 }
 
+std::string ComparisonText(const analysis::Analysis& a, const fullwave::Verification& v, double f0)
+{
+    const auto optional = [](const std::optional<double>& value, int decimals) {
+        return value ? Fixed(*value, decimals) : std::string("none");
+    };
+    const auto modelBand = a.vswrBelow2 ? fmt::format("{} to {}", Fixed(a.vswrBelow2->low.mhz, 0),
+                                                      Fixed(a.vswrBelow2->high.mhz, 0))
+                                        : std::string("none");
+    const auto waveBand = v.vswrBelow2 ? fmt::format("{} to {}", Fixed(v.vswrBelow2->lowMHz, 0),
+                                                     Fixed(v.vswrBelow2->highMHz, 0))
+                                       : std::string("none");
+    const auto row = [](std::string_view name, const std::string& model, const std::string& wave) {
+        return fmt::format("{:<28}{:>20}{:>20}\n", name, model, wave);
+    };
+    std::string text = fmt::format("{:<28}{:>20}{:>20}\n", "Side by side", "model", "full-wave");
+    text += row(fmt::format("VSWR at {} MHz", Fixed(f0, 0)), Fixed(a.design.vswr, 3),
+                Fixed(v.atDesign.vswr, 3));
+    text += row("VSWR below 2 (MHz)", modelBand, waveBand);
+    text += row("beam peak (deg)", Fixed(a.pattern.peakDeg, 2), Fixed(v.peakDeg, 2));
+    text +=
+        row("beamwidth (deg)", optional(a.pattern.beamwidthDeg, 2), optional(v.beamwidthDeg, 2));
+    text += row("highest sidelobe (dB)", optional(a.pattern.highestSidelobeDb, 2),
+                optional(v.highestSidelobeDb, 2));
+    text += row("directivity (dBi)", optional(a.directivityDbi, 2), optional(v.directivityDbi, 2));
+    return text;
+}
+
 std::string TuningText(const fullwave::Tuning& t, double f0, bool nearTe20)
 {
     std::string text = fmt::format(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/analysis.h"
 #include "calc/design_values.h"
 #include "design/layout.h"
 #include "fullwave/tuning.h"
@@ -22,6 +23,10 @@ fullwave::EngineSetup EngineHere();
 std::string VerificationText(const fullwave::Verification& verification,
                              const fullwave::EngineResult& result, double designMHz,
                              double slotLengthMm, double freeSpaceWavelengthMm);
+
+// The model's figures beside the full-wave run's, where both were made.
+std::string ComparisonText(const analysis::Analysis& prediction,
+                           const fullwave::Verification& verification, double designMHz);
 
 std::string TuningText(const fullwave::Tuning& tuning, double designMHz, bool nearTe20);
 

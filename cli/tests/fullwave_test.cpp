@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <regex>
 
 namespace pelorin::cli {
 namespace {
@@ -52,6 +53,14 @@ TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
           "half-power beamwidth", "Directivity: 13.00 dBi", "- a stand-in engine"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part << " in:\n" << run.out;
     }
+
+    const auto both = RunCli(Design({"--verify", "--slot-length", "14", "--analyse"}));
+    ASSERT_EQ(both.status, kExitSuccess) << both.err;
+    EXPECT_NE(both.out.find("Side by side                               model           full-wave"),
+              std::string::npos)
+        << both.out;
+    EXPECT_TRUE(std::regex_search(both.out, std::regex(R"(directivity \(dBi\) +13\.26 +13\.00)")))
+        << both.out;
 
     const auto json = RunCli(Design({"--verify", "--slot-length", "14", "--json"}));
     ASSERT_EQ(json.status, kExitSuccess) << json.err;
