@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,55 @@ std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onP
     return last;
 }
 
+// While the engine runs, an interrupt is passed on to it: it stops and
+// cleans up after itself; this side then removes its own files and ends as
+// the signal would have ended it.
+volatile sig_atomic_t gStopSignal = 0;
+volatile pid_t gEngine = -1;
+
+extern "C" void PassOnStop(int signal)
+{
+    gStopSignal = signal;
+    if (gEngine > 0) {
+        ::kill(gEngine, signal);
+    }
+}
+
+class PassStopsOn {
+public:
+    explicit PassStopsOn(pid_t engine)
+    {
+        gStopSignal = 0;
+        gEngine = engine;
+        struct sigaction action {};
+        action.sa_handler = PassOnStop;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previousInt_);
+        ::sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~PassStopsOn()
+    {
+        ::sigaction(SIGINT, &previousInt_, nullptr);
+        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+        gEngine = -1;
+    }
+    PassStopsOn(const PassStopsOn&) = delete;
+    PassStopsOn& operator=(const PassStopsOn&) = delete;
+
+private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// Ends the program as a stop signal received during a run would have.
+void EndIfStopped()
+{
+    if (const int signal = gStopSignal; signal != 0) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
+
 } // namespace
 
 std::expected<void, std::string> CheckEngine(const EngineSetup& setup)
@@ -164,12 +214,18 @@ Simulate(const Job& job, const EngineSetup& setup,
         fs::remove_all(work, error);
         return std::unexpected(child.error());
     }
-    const std::string message = Follow(child->errors, onProgress);
-    std::fclose(child->errors);
     int status = 0;
-    ::waitpid(child->pid, &status, 0);
+    std::string message;
+    {
+        const PassStopsOn passOn(child->pid);
+        message = Follow(child->errors, onProgress);
+        std::fclose(child->errors);
+        while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
     const std::string text = ReadFile(resultPath);
     fs::remove_all(work, error);
+    EndIfStopped();
     if (WIFSIGNALED(status)) {
         return std::unexpected(std::string("the full-wave run was stopped"));
     }

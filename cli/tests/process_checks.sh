@@ -1,8 +1,10 @@
-# What only a real process shows: standard output that cannot be written,
-# and a reader that goes away. $1 is pelorin-cli, $2 its manual page.
+# What only a real process shows: standard output that cannot be written, a
+# reader that goes away, and a stop during a full-wave run. $1 is
+# pelorin-cli, $2 its manual page, $3 the stand-in engine.
 set -uo pipefail
 cli=$1
 manual=$2
+stub=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -20,6 +22,29 @@ grep -q '^pelorin-cli: error: cannot write to standard output: No space left on 
 "$cli" --slots 10000 --waveguide WR-90 --freq 10368 --layout 2>"$work/err" | head -n 1 >/dev/null
 status=${PIPESTATUS[0]}
 [ "$status" -eq 141 ] || fail "a closed pipe exited $status: $(cat "$work/err")"
+
+# Ctrl-C during a full-wave run stops the engine, leaves none of the run's
+# files behind, and ends the program as the signal does.
+for signal in INT TERM; do
+    export PELORIN_FULLWAVE_SCRIPT=$stub XDG_CACHE_HOME=$work/cache STUB_SLEEP=$work/running
+    rm -f "$work/running"
+    "$cli" --slots 8 --waveguide WR-90 --freq 10368 --verify --mesh coarse >/dev/null 2>&1 &
+    program=$!
+    for _ in $(seq 100); do
+        [ -e "$work/running" ] && break
+        sleep 0.1
+    done
+    [ -e "$work/running" ] || fail "the stand-in engine never started"
+    kill -"$signal" "$program"
+    wait "$program"
+    status=$?
+    expected=$((128 + $(kill -l "$signal")))
+    [ "$status" -eq "$expected" ] || fail "SIG$signal during a run exited $status, not $expected"
+    leftovers=$(ls -d /tmp/pelorin-fullwave-*-"$program" 2>/dev/null)
+    [ -z "$leftovers" ] || fail "SIG$signal left $leftovers"
+    pgrep -f "stub_engine.py .*$program" >/dev/null && fail "SIG$signal left the engine running"
+    unset PELORIN_FULLWAVE_SCRIPT XDG_CACHE_HOME STUB_SLEEP
+done
 
 grep -q '^\.SH OPTIONS' "$manual" || fail "the manual page has no options"
 grep -q -F '\-\-slots' "$manual" || fail "the manual page lacks --slots"

@@ -22,6 +22,15 @@ for step in range(1, 5):
     print(json.dumps({"stage": "run", "timestep": step * 100, "max_timesteps": 400,
                       "energy_db": -12.5 * step}), file=sys.stderr)
 print("a plain line the engine printed", file=sys.stderr)
+if os.environ.get("STUB_SLEEP") and not job.get("port_check"):
+    import signal, time
+    def stop(signum, frame):
+        print("stopped", file=sys.stderr)
+        sys.exit(128 + signum)
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGTERM, stop)
+    open(os.environ["STUB_SLEEP"], "w").write("running\n")  # tells the test it is under way
+    time.sleep(60)
 
 f0 = job["design_mhz"]
 check = job.get("port_check")
