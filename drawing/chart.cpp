@@ -257,31 +257,31 @@ std::vector<std::vector<Point>> ClipPolyline(const std::vector<Point>& points, c
     return pieces;
 }
 
-std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const ChartSpec& spec,
+std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const ChartSpec& chart,
                                                       const Box& area)
 {
-    if (auto ok = CheckAxis(spec.x, "x"); !ok) {
+    if (auto ok = CheckAxis(chart.x, "x"); !ok) {
         return std::unexpected(ok.error());
     }
-    if (auto ok = CheckAxis(spec.left, "left"); !ok) {
+    if (auto ok = CheckAxis(chart.left, "left"); !ok) {
         return std::unexpected(ok.error());
     }
-    if (spec.right) {
-        if (auto ok = CheckAxis(*spec.right, "right"); !ok) {
+    if (chart.right) {
+        if (auto ok = CheckAxis(*chart.right, "right"); !ok) {
             return std::unexpected(ok.error());
         }
     } else {
         const bool wantsRight =
-            std::any_of(spec.series.begin(), spec.series.end(),
+            std::any_of(chart.series.begin(), chart.series.end(),
                         [](const ChartSeries& s) { return s.axis == YAxis::Right; }) ||
-            std::any_of(spec.references.begin(), spec.references.end(),
+            std::any_of(chart.references.begin(), chart.references.end(),
                         [](const ChartReference& r) { return r.axis == YAxis::Right; });
         if (wantsRight) {
             return std::unexpected(std::string("the chart draws on a right axis but has none"));
         }
     }
 
-    ChartPlacement placed{Box{}, spec.x, spec.left, spec.right};
+    ChartPlacement placed{Box{}, chart.x, chart.left, chart.right};
     const double text = kChartTextMm;
 
     // Across: the axis label, the tick labels and the ticks on each side.
@@ -289,18 +289,18 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
     // labels; a first guess of the height settles both, as the ticks change
     // only with the count that fits.
     const double guessHeight = area.Height() * 0.6;
-    const Ticks leftTicks = YTicks(spec.left, guessHeight);
-    const Ticks rightTicks = spec.right ? YTicks(*spec.right, guessHeight) : Ticks{};
-    const double leftAxisLabel = spec.left.label.empty() ? 0.0 : text * (1.0 + kDescent);
+    const Ticks leftTicks = YTicks(chart.left, guessHeight);
+    const Ticks rightTicks = chart.right ? YTicks(*chart.right, guessHeight) : Ticks{};
+    const double leftAxisLabel = chart.left.label.empty() ? 0.0 : text * (1.0 + kDescent);
     const double rightAxisLabel =
-        spec.right && !spec.right->label.empty() ? text * (1.0 + kDescent) : 0.0;
+        chart.right && !chart.right->label.empty() ? text * (1.0 + kDescent) : 0.0;
     double plotLeft =
         area.minX + leftAxisLabel + kLabelGapMm + TickLabelWidth(leftTicks) + kTickGapMm + kTickMm;
     double plotRight =
-        area.maxX - (spec.right ? rightAxisLabel + kLabelGapMm + TickLabelWidth(rightTicks) +
-                                      kTickGapMm + kTickMm
-                                : 0.0);
-    Ticks xTicks = XTicks(spec.x, plotRight - plotLeft);
+        area.maxX - (chart.right ? rightAxisLabel + kLabelGapMm + TickLabelWidth(rightTicks) +
+                                       kTickGapMm + kTickMm
+                                 : 0.0);
+    Ticks xTicks = XTicks(chart.x, plotRight - plotLeft);
     // An x tick label at either end of the axis stands half out of the plot.
     const double halfLabel = TickLabelWidth(xTicks) / 2.0;
     plotLeft = std::max(plotLeft, area.minX + halfLabel);
@@ -308,17 +308,17 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
     if (plotRight - plotLeft < kMinPlotWidthMm) {
         return std::unexpected(std::string("the chart's area is too narrow for a plot"));
     }
-    xTicks = XTicks(spec.x, plotRight - plotLeft);
+    xTicks = XTicks(chart.x, plotRight - plotLeft);
     const auto pageX = [&](double x) {
-        return plotLeft + (x - spec.x.min) / (spec.x.max - spec.x.min) * (plotRight - plotLeft);
+        return plotLeft + (x - chart.x.min) / (chart.x.max - chart.x.min) * (plotRight - plotLeft);
     };
 
     // The rows above the plot: markers first, so their leaders stay short,
     // then the bands.
     Rows rows;
     std::vector<PlacedMarker> markers;
-    for (const ChartMarker& marker : spec.markers) {
-        if (!std::isfinite(marker.x) || marker.x < spec.x.min || marker.x > spec.x.max) {
+    for (const ChartMarker& marker : chart.markers) {
+        if (!std::isfinite(marker.x) || marker.x < chart.x.min || marker.x > chart.x.max) {
             continue;
         }
         const double x = pageX(marker.x);
@@ -349,15 +349,15 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
                     break;
                 }
             }
-            if (placedHere || row > spec.markers.size() + spec.bands.size()) {
+            if (placedHere || row > chart.markers.size() + chart.bands.size()) {
                 break;
             }
         }
     }
     std::vector<PlacedBand> bands;
-    for (const ChartBand& band : spec.bands) {
-        const double from = std::max(std::min(band.from, band.to), spec.x.min);
-        const double to = std::min(std::max(band.from, band.to), spec.x.max);
+    for (const ChartBand& band : chart.bands) {
+        const double from = std::max(std::min(band.from, band.to), chart.x.min);
+        const double to = std::min(std::max(band.from, band.to), chart.x.max);
         if (!std::isfinite(from) || !std::isfinite(to) || from > to) {
             continue;
         }
@@ -378,7 +378,7 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
 
     // Down: the title, the rows, the plot, the x tick labels, the x axis
     // label and the legend.
-    const bool hasLegend = std::any_of(spec.series.begin(), spec.series.end(),
+    const bool hasLegend = std::any_of(chart.series.begin(), chart.series.end(),
                                        [](const ChartSeries& s) { return !s.name.empty(); });
     const double titleBaseline = area.maxY - kChartTitleMm;
     const double rowsBottom =
@@ -398,7 +398,7 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
     // The title.
     page.Add(Layer::Paper, Text{{plot.minX, titleBaseline},
                                 kChartTitleMm,
-                                spec.title,
+                                chart.title,
                                 HAlign::Left,
                                 VAlign::Baseline,
                                 0.0,
@@ -407,8 +407,8 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
     // Grid, ticks and tick labels. No grid line where a reference line or
     // a marker lies, which would fill in its dashes.
     std::vector<double> referenceYs;
-    for (const ChartReference& reference : spec.references) {
-        referenceYs.push_back(placed.ToPage(spec.x.min, reference.value, reference.axis).y);
+    for (const ChartReference& reference : chart.references) {
+        referenceYs.push_back(placed.ToPage(chart.x.min, reference.value, reference.axis).y);
     }
     std::vector<std::pair<Point, Point>> grid;
     std::vector<double> markerXs;
@@ -420,7 +420,7 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
                            [&](double other) { return std::fabs(other - value) < 0.5; });
     };
     for (std::size_t i = 0; i < xTicks.values.size(); ++i) {
-        const double x = placed.ToPage(xTicks.values[i], spec.left.min).x;
+        const double x = placed.ToPage(xTicks.values[i], chart.left.min).x;
         if (!near(markerXs, x)) {
             grid.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
         }
@@ -430,13 +430,13 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
             Text{{x, plot.minY - xTickTop}, text, xTicks.labels[i], HAlign::Centre, VAlign::Top});
     }
     const auto yTicks = [&](const Ticks& ticks, YAxis axis) {
-        const ChartAxis& a = axis == YAxis::Left ? spec.left : *spec.right;
+        const ChartAxis& a = axis == YAxis::Left ? chart.left : *chart.right;
         const Ticks fitted = YTicks(a, plot.Height());
         const Ticks& use = fitted.values.size() <= ticks.values.size() ? fitted : ticks;
         const double edge = axis == YAxis::Left ? plot.minX : plot.maxX;
         const double out = axis == YAxis::Left ? -1.0 : 1.0;
         for (std::size_t i = 0; i < use.values.size(); ++i) {
-            const double y = placed.ToPage(spec.x.min, use.values[i], axis).y;
+            const double y = placed.ToPage(chart.x.min, use.values[i], axis).y;
             if (axis == YAxis::Left && !near(referenceYs, y)) {
                 grid.emplace_back(Point{plot.minX, y}, Point{plot.maxX, y});
             }
@@ -449,26 +449,26 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
         }
     };
     yTicks(leftTicks, YAxis::Left);
-    if (spec.right) {
+    if (chart.right) {
         yTicks(rightTicks, YAxis::Right);
     }
 
     // Axis labels; the y labels read upwards, as a reader turns the page.
     page.Add(Layer::Paper, Text{{(plot.minX + plot.maxX) / 2.0, plot.minY - xLabelBaseline},
                                 text,
-                                spec.x.label,
+                                chart.x.label,
                                 HAlign::Centre});
     const double middle = (plot.minY + plot.maxY) / 2.0;
     page.Add(Layer::Paper, Text{{area.minX + text, middle},
                                 text,
-                                spec.left.label,
+                                chart.left.label,
                                 HAlign::Centre,
                                 VAlign::Baseline,
                                 90.0});
-    if (spec.right) {
+    if (chart.right) {
         page.Add(Layer::Paper, Text{{area.maxX - text * kDescent, middle},
                                     text,
-                                    spec.right->label,
+                                    chart.right->label,
                                     HAlign::Centre,
                                     VAlign::Baseline,
                                     90.0});
@@ -476,7 +476,7 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
 
     // The curves, cut at the plot's edge.
     std::vector<std::pair<Point, Point>> drawn; // page segments, to keep labels off them
-    for (const ChartSeries& series : spec.series) {
+    for (const ChartSeries& series : chart.series) {
         std::vector<Point> onPage;
         for (const Point& p : series.points) {
             onPage.push_back(placed.ToPage(p.x, p.y, series.axis));
@@ -498,20 +498,20 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
         lines.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
     }
     std::vector<Box> labels;
-    for (const ChartReference& reference : spec.references) {
-        const ChartAxis& axis = reference.axis == YAxis::Left ? spec.left : *spec.right;
+    for (const ChartReference& reference : chart.references) {
+        const ChartAxis& axis = reference.axis == YAxis::Left ? chart.left : *chart.right;
         if (!std::isfinite(reference.value) || reference.value < axis.min ||
             reference.value > axis.max) {
             continue;
         }
-        const double y = placed.ToPage(spec.x.min, reference.value, reference.axis).y;
+        const double y = placed.ToPage(chart.x.min, reference.value, reference.axis).y;
         page.Add(Layer::Paper, Line{{plot.minX, y}, {plot.maxX, y}}, kReference);
         std::vector<std::pair<Point, HAlign>> choices;
         for (const double baseline : {y + 1.0 + kDescent * text, y - 1.0 - text}) {
             choices.push_back({{plot.maxX - 1.5, baseline}, HAlign::Right});
             choices.push_back({{plot.minX + 1.5, baseline}, HAlign::Left});
             for (auto tick = xTicks.values.rbegin(); tick != xTicks.values.rend(); ++tick) {
-                const double x = placed.ToPage(*tick, spec.left.min).x;
+                const double x = placed.ToPage(*tick, chart.left.min).x;
                 choices.push_back({{x - 1.0, baseline}, HAlign::Right});
                 choices.push_back({{x + 1.0, baseline}, HAlign::Left});
             }
@@ -611,12 +611,12 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
     // pen and its name; with two y axes each name says which one it reads on.
     if (hasLegend) {
         std::vector<std::pair<const ChartSeries*, std::string>> entries;
-        for (const ChartSeries& series : spec.series) {
+        for (const ChartSeries& series : chart.series) {
             if (series.name.empty()) {
                 continue;
             }
             std::string name = series.name;
-            if (spec.right) {
+            if (chart.right) {
                 name += series.axis == YAxis::Left ? " (left axis)" : " (right axis)";
             }
             entries.emplace_back(&series, std::move(name));
@@ -641,13 +641,13 @@ std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const Chart
     return placed;
 }
 
-std::expected<Drawing, std::string> ChartPage(const ChartSpec& spec, double widthMm,
+std::expected<Drawing, std::string> ChartPage(const ChartSpec& chart, double widthMm,
                                               double heightMm)
 {
     Drawing page;
     page.frame = Box{0.0, 0.0, widthMm, heightMm};
     const Box area{kPageMarginMm, kPageMarginMm, widthMm - kPageMarginMm, heightMm - kPageMarginMm};
-    if (auto placed = PlaceChart(page, spec, area); !placed) {
+    if (auto placed = PlaceChart(page, chart, area); !placed) {
         return std::unexpected(placed.error());
     }
     return page;
@@ -664,8 +664,8 @@ std::expected<Drawing, std::string> StackedChartPage(const ChartSpec& top, const
                     heightMm - kPageMarginMm};
     const Box lower{kPageMarginMm, kPageMarginMm, widthMm - kPageMarginMm,
                     middle - kBetweenMm / 2.0};
-    for (const auto& [spec, area] : {std::pair{&top, upper}, std::pair{&bottom, lower}}) {
-        if (auto placed = PlaceChart(page, *spec, area); !placed) {
+    for (const auto& [chart, area] : {std::pair{&top, upper}, std::pair{&bottom, lower}}) {
+        if (auto placed = PlaceChart(page, *chart, area); !placed) {
             return std::unexpected(placed.error());
         }
     }

@@ -91,11 +91,11 @@ struct ChartPlacement {
 // Draws the chart on the Paper layer within `area` of the page; refuses, in
 // words, axes that are empty or not finite, a series on a right axis the
 // chart lacks, and an area too small for a plot.
-std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const ChartSpec& spec,
+std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const ChartSpec& chart,
                                                       const Box& area);
 
 // One chart on a page of its own, landscape A4 unless told otherwise.
-std::expected<Drawing, std::string> ChartPage(const ChartSpec& spec, double widthMm = 297.0,
+std::expected<Drawing, std::string> ChartPage(const ChartSpec& chart, double widthMm = 297.0,
                                               double heightMm = 210.0);
 
 // Two charts one above the other on one page, portrait A4 unless told

@@ -265,8 +265,8 @@ TEST(ChartPlacement, maps_the_axes_ends_to_the_plot_corners)
 TEST(ChartPlacement, cuts_curves_at_the_plot_edge)
 {
     Drawing page;
-    const ChartSpec spec = MadeUpVswrChart();
-    const auto placed = PlaceChart(page, spec, kArea);
+    const ChartSpec chart = MadeUpVswrChart();
+    const auto placed = PlaceChart(page, chart, kArea);
     ASSERT_TRUE(placed) << placed.error();
     const Box& plot = placed->plot;
     const auto curves = Curves(page);
@@ -287,7 +287,7 @@ TEST(ChartPlacement, cuts_curves_at_the_plot_edge)
     EXPECT_NEAR(leaves.y, plot.maxY, 1e-9);
     // The sampled curve is straight between points 2 MHz apart.
     EXPECT_NEAR(leaves.x, placed->ToPage(crossing, 40.0, YAxis::Right).x,
-                2.0 / (spec.x.max - spec.x.min) * plot.Width());
+                2.0 / (chart.x.max - chart.x.min) * plot.Width());
     EXPECT_NEAR(curves[2]->vertices.front().at.y, plot.maxY, 1e-9);
 }
 
@@ -326,8 +326,8 @@ class ChartPages : public testing::ScratchFolder, public ::testing::WithParamInt
 protected:
     std::expected<Drawing, std::string> Page() const
     {
-        const ChartSpec spec = GetParam().make();
-        return GetParam().stacked ? StackedChartPage(spec, spec) : ChartPage(spec);
+        const ChartSpec chart = GetParam().make();
+        return GetParam().stacked ? StackedChartPage(chart, chart) : ChartPage(chart);
     }
 };
 
@@ -457,11 +457,11 @@ class ChartRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ChartRefusal, says_what_is_wrong)
 {
-    ChartSpec spec = MadeUpVswrChart();
+    ChartSpec chart = MadeUpVswrChart();
     Box area = kArea;
-    GetParam().spoil(spec, area);
+    GetParam().spoil(chart, area);
     Drawing page;
-    const auto placed = PlaceChart(page, spec, area);
+    const auto placed = PlaceChart(page, chart, area);
     ASSERT_FALSE(placed);
     EXPECT_EQ(placed.error(), GetParam().message);
 }

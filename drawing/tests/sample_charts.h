@@ -25,11 +25,11 @@ inline double MadeUpVswr(double mhz)
 
 inline ChartSpec MadeUpVswrChart()
 {
-    ChartSpec spec;
-    spec.title = "VSWR and return loss, made-up array";
-    spec.x = {"frequency (MHz)", 9850.0, 10886.0};
-    spec.left = {"VSWR", 1.0, 5.0};
-    spec.right = ChartAxis{"return loss (dB)", 0.0, 40.0};
+    ChartSpec chart;
+    chart.title = "VSWR and return loss, made-up array";
+    chart.x = {"frequency (MHz)", 9850.0, 10886.0};
+    chart.left = {"VSWR", 1.0, 5.0};
+    chart.right = ChartAxis{"return loss (dB)", 0.0, 40.0};
     ChartSeries vswr{"VSWR", {}, YAxis::Left, LineStyle::Solid};
     ChartSeries loss{"return loss", {}, YAxis::Right, LineStyle::Dashed};
     for (double f = 9850.0; f <= 10886.0; f += 2.0) {
@@ -39,19 +39,19 @@ inline ChartSpec MadeUpVswrChart()
         const double gamma = std::max((s - 1.0) / (s + 1.0), 1e-3);
         loss.points.push_back({f, -20.0 * std::log10(gamma)});
     }
-    spec.series = {vswr, loss};
-    spec.references = {{2.0, "VSWR 2"}, {1.5, "VSWR 1.5"}};
+    chart.series = {vswr, loss};
+    chart.references = {{2.0, "VSWR 2"}, {1.5, "VSWR 1.5"}};
     const double quarterWidth = std::sqrt(0.5);
     const double lo15 = 10368.0 - quarterWidth * (10368.0 - 10104.77);
     const double hi15 = 10368.0 + quarterWidth * (10612.87 - 10368.0);
-    spec.bands = {
+    chart.bands = {
         {10104.77, 10612.87, "VSWR < 2: 10104.77 to 10612.87 MHz (4.90 %)"},
         {lo15, hi15,
          fmt::format("VSWR < 1.5: {:.2f} to {:.2f} MHz ({:.2f} %)", lo15, hi15,
                      100.0 * (hi15 - lo15) / 10368.0)},
     };
-    spec.markers = {{10368.0, "design 10368 MHz"}};
-    return spec;
+    chart.markers = {{10368.0, "design 10368 MHz"}};
+    return chart;
 }
 
 // sin(N psi / 2) / (N sin(psi / 2)) with psi = pi sin(angle), in dB.
@@ -78,21 +78,21 @@ inline double MadeUpHalfPowerDeg()
 
 inline ChartSpec MadeUpPatternChart()
 {
-    ChartSpec spec;
-    spec.title = "Pattern along the guide, eight equal in-phase slots";
-    spec.x = {"angle from the wall's normal (deg)", -90.0, 90.0};
-    spec.left = {"relative power (dB)", -60.0, 0.0};
+    ChartSpec chart;
+    chart.title = "Pattern along the guide, eight equal in-phase slots";
+    chart.x = {"angle from the wall's normal (deg)", -90.0, 90.0};
+    chart.left = {"relative power (dB)", -60.0, 0.0};
     ChartSeries pattern{"array factor", {}, YAxis::Left, LineStyle::Solid};
     for (double deg = -90.0; deg <= 90.0; deg += 0.02) {
         pattern.points.push_back({deg, MadeUpPatternDb(deg)});
     }
-    spec.series = {pattern};
+    chart.series = {pattern};
     const double half = MadeUpHalfPowerDeg();
-    spec.references = {{-3.0, "-3 dB"}};
-    spec.markers = {{-half, fmt::format("{:.1f} deg", -half)},
-                    {half, fmt::format("{:.1f} deg", half)}};
-    spec.bands = {{-half, half, fmt::format("half-power beamwidth {:.1f} deg", 2.0 * half)}};
-    return spec;
+    chart.references = {{-3.0, "-3 dB"}};
+    chart.markers = {{-half, fmt::format("{:.1f} deg", -half)},
+                     {half, fmt::format("{:.1f} deg", half)}};
+    chart.bands = {{-half, half, fmt::format("half-power beamwidth {:.1f} deg", 2.0 * half)}};
+    return chart;
 }
 
 } // namespace pelorin::drawing::testing
