@@ -130,6 +130,8 @@ TEST(CommandLine, warns_of_designs_that_compute_but_work_badly)
         {"7000", "0.4", "1.25 times the cutoff"},
         {"14000", "0.4", "TE20"},
         {"12000", "0.5", "TE01"},
+        // Full-wave runs show the slots coupling through TE20 this near its cutoff.
+        {"12500", "0.4", "less than 10 % below the cutoff of the TE20 mode (13,123.36MHz)"},
     };
     for (const auto& c : cases) {
         const auto run =
