@@ -1,0 +1,241 @@
+#include "cli/request.h"
+
+#include "calc/design.h"
+#include "calc/parse_number.h"
+#include "cli/analysis_report.h"
+#include "cli/fullwave_report.h"
+#include "design/layout.h"
+#include "fullwave/engine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+#include <utility>
+
+namespace pelorin::cli {
+namespace {
+
+std::string KnownWaveguides()
+{
+    std::string names;
+    for (const design::Waveguide& guide : design::StandardWaveguides()) {
+        names += (names.empty() ? "" : ", ") + std::string(guide.name);
+    }
+    return names;
+}
+
+std::optional<double> NumberIn(const std::string& text)
+{
+    const auto number = ParseNumber(text);
+    return number ? std::optional(*number) : std::nullopt;
+}
+
+// Every usage rule, checked before anything is calculated or printed, so the
+// same mistake always gets the same answer. A text that is not a number is
+// left to the calculation, which says so in its own words.
+// Which template to write, if any, and in which format.
+std::expected<std::optional<TemplateRequest>, std::string> TemplateFrom(const Options& options)
+{
+    if (!options.svgPath.empty()) {
+        return TemplateRequest{options.svgPath, "--svg", TemplateFormat::Svg};
+    }
+    if (options.templatePath.empty()) {
+        return std::nullopt;
+    }
+    const auto format = FormatOfPath(options.templatePath);
+    if (!format) {
+        return std::unexpected("--template: give a file name ending in .pdf, .svg or .dxf, not " +
+                               options.templatePath);
+    }
+    return TemplateRequest{options.templatePath, "--template", *format};
+}
+
+// The options that shape the drawing, checked before anything is done.
+std::expected<void, std::string> AddDrawingOptions(const Options& options, Request& request)
+{
+    auto shopDrawing = TemplateFrom(options);
+    if (!shopDrawing) {
+        return std::unexpected(shopDrawing.error());
+    }
+    request.shopDrawing = *shopDrawing;
+    if (!options.paper.empty()) {
+        auto paper = drawing::ParsePaper(options.paper);
+        if (!paper) {
+            return std::unexpected("--paper: " + paper.error());
+        }
+        request.paper = *paper;
+    }
+    if (!options.wall.empty()) {
+        auto wall = WallThicknessMm(options.wall);
+        if (!wall) {
+            return std::unexpected(wall.error());
+        }
+        request.wallMm = *wall;
+    }
+    request.ends =
+        options.slotEnds == "round" ? drawing::SlotEnds::Round : drawing::SlotEnds::Square;
+    return {};
+}
+
+bool WantsAnalysis(const Options& options)
+{
+    return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty();
+}
+
+std::optional<double> WholeNumberIn(const std::string& text, double most)
+{
+    const auto number = ParseNumber(text);
+    if (!number || !(*number >= 0.0 && *number <= most) || *number != std::floor(*number)) {
+        return std::nullopt;
+    }
+    return *number;
+}
+
+bool WantsFullWave(const Options& options)
+{
+    return options.verify || options.tune || options.slotLength == "tuned";
+}
+
+std::expected<void, std::string> AddFullWaveOptions(const Options& options, Request& request)
+{
+    if (!options.slotLength.empty() && options.slotLength != "tuned") {
+        const auto mm = ParseNumber(options.slotLength);
+        if (!mm || !(*mm > 0.0)) {
+            return std::unexpected(
+                std::string("--slot-length: give the slots' length in mm, such as 13.8, or tuned"));
+        }
+        request.slotLengthMm = *mm;
+    }
+    request.tunedLength = options.slotLength == "tuned";
+    request.verify = options.verify;
+    request.tune = options.tune || request.tunedLength;
+    request.mesh = options.mesh == "coarse" ? fullwave::Mesh::Coarse
+                   : options.mesh == "fine" ? fullwave::Mesh::Fine
+                                            : fullwave::Mesh::Normal;
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    request.threads = static_cast<int>(cores);
+    if (!options.jobs.empty()) {
+        const auto jobs = WholeNumberIn(options.jobs, 1024);
+        if (!jobs || *jobs < 1.0) {
+            return std::unexpected(std::string("--jobs: give a whole number of threads from 1"));
+        }
+        request.threads = static_cast<int>(*jobs);
+    }
+    if (!WantsFullWave(options)) {
+        return {};
+    }
+    if (!request.wallMm && request.waveguide) {
+        request.wallMm =
+            (request.waveguide->outsideWideInches - *ParseNumber(request.waveguide->wideInches)) /
+            2.0 * MmPerInch;
+    }
+    if (!request.wallMm) {
+        return std::unexpected(std::string(
+            "--verify and --tune simulate the walls: give their thickness with --wall"));
+    }
+    if (auto engine = fullwave::CheckEngine(EngineHere()); !engine) {
+        return std::unexpected(engine.error());
+    }
+    return {};
+}
+
+// The options of the prediction, checked before anything is done.
+std::expected<void, std::string> AddAnalysisOptions(const Options& options, Request& request)
+{
+    if (!WantsAnalysis(options)) {
+        return {};
+    }
+    const auto plots = FormatOfPath(options.plotsPath);
+    if (!options.plotsPath.empty() && plots != TemplateFormat::Pdf &&
+        plots != TemplateFormat::Svg) {
+        return std::unexpected("--plots: give a file name ending in .pdf or .svg, not " +
+                               options.plotsPath);
+    }
+    if (!options.reportPath.empty() && FormatOfPath(options.reportPath) != TemplateFormat::Pdf) {
+        return std::unexpected("--report: give a file name ending in .pdf, not " +
+                               options.reportPath);
+    }
+    analysis::AnalysisOptions chosen;
+    if (!options.sweep.empty()) {
+        auto sweep = SweepFrom(options.sweep);
+        if (!sweep) {
+            return std::unexpected(sweep.error());
+        }
+        chosen.sweepMHz = *std::move(sweep);
+    }
+    const auto tolerance = ParseNumber(options.tolerance);
+    if (!tolerance || !(*tolerance >= 0.0)) {
+        return std::unexpected(std::string(
+            "--tolerance: give the machining tolerance in mm, 0 or more, such as 0.05"));
+    }
+    const auto runs = WholeNumberIn(options.runs, analysis::kMostRuns);
+    if (!runs || *runs < 1.0) {
+        return std::unexpected(
+            fmt::format("--runs: give a whole number of runs from 1 to {}", analysis::kMostRuns));
+    }
+    std::uint64_t seed = 0;
+    const auto [end, error] =
+        std::from_chars(options.seed.data(), options.seed.data() + options.seed.size(), seed);
+    if (error != std::errc{} || end != options.seed.data() + options.seed.size()) {
+        return std::unexpected(std::string("--seed: give a whole number from 0 to 2^64 - 1"));
+    }
+    chosen.tolerance = {*tolerance, static_cast<int>(*runs), seed};
+    request.analysis = std::move(chosen);
+    return {};
+}
+
+} // namespace
+
+bool WantsLayout(const Options& options)
+{
+    return options.layout || !options.templatePath.empty() || !options.svgPath.empty() ||
+           !options.csvPath.empty() || WantsAnalysis(options) || WantsFullWave(options) ||
+           !options.slotLength.empty();
+}
+
+// The options of the full-wave check, and the engine itself, checked before
+// anything is done: a missing engine is said in one line, as a usage error.
+std::expected<Request, std::string> RequestFrom(const Options& options)
+{
+    Request request{.texts = {options.slots, options.wide, options.narrow, options.freq},
+                    .paper = drawing::SystemPaper()};
+    if (!options.waveguide.empty()) {
+        const auto guide = design::FindWaveguide(options.waveguide);
+        if (!guide) {
+            return std::unexpected("unknown waveguide " + options.waveguide +
+                                   "; known: " + KnownWaveguides() +
+                                   " (and their WG and R names, see --list-waveguides)");
+        }
+        request.texts[1] = guide->wideInches;
+        request.texts[2] = guide->narrowInches;
+        request.waveguide = *guide;
+    } else if (options.wide.empty() || options.narrow.empty()) {
+        return std::unexpected(std::string("give --wide and --narrow, or --waveguide"));
+    }
+    if (options.slots.empty() || options.freq.empty()) {
+        return std::unexpected(std::string("give --slots and --freq"));
+    }
+    if (auto drawingOptions = AddDrawingOptions(options, request); !drawingOptions) {
+        return std::unexpected(drawingOptions.error());
+    }
+    if (auto analysisOptions = AddAnalysisOptions(options, request); !analysisOptions) {
+        return std::unexpected(analysisOptions.error());
+    }
+    if (auto fullWave = AddFullWaveOptions(options, request); !fullWave) {
+        return std::unexpected(fullWave.error());
+    }
+    if (WantsLayout(options)) {
+        const auto& t = request.texts;
+        if (auto why = design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]),
+                                           NumberIn(t[3]))) {
+            return std::unexpected("--layout, --template, --csv and --analyse: " + *why);
+        }
+    }
+    return request;
+}
+
+} // namespace pelorin::cli
