@@ -27,4 +27,15 @@ inline std::string Capitalised(std::string text)
     return text;
 }
 
+// A text in lower case, ASCII letters only: for names and units, never for
+// what a person typed.
+inline std::string Lowercased(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
 } // namespace pelorin

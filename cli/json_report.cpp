@@ -2,6 +2,7 @@
 
 #include "analysis/statements.h"
 #include "calc/result_text.h"
+#include "calc/words.h"
 #include "cli/version.h"
 #include "cli/waveguide_list.h"
 
@@ -44,15 +45,6 @@ json Inputs(const Report& report)
             {"waveguide", report.waveguide ? json(*report.waveguide) : json(nullptr)}};
 }
 
-std::string Lowercase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 json Results(const Report& report)
 {
     json results = json::array();
@@ -63,7 +55,7 @@ json Results(const Report& report)
                            {"name", result.plainName},
                            {"field", result.control},
                            {"quantity", Name(result.quantity)},
-                           {"value_" + Lowercase(kind.unit),
+                           {"value_" + Lowercased(kind.unit),
                             *report.values.Get(result.quantity) * kind.perHeldUnit},
                            {"text", text}});
     }

@@ -2,6 +2,7 @@
 
 #include "calc/design.h"
 #include "calc/parse_number.h"
+#include "calc/words.h"
 #include "drawing/figures.h"
 
 #include <fmt/format.h>
@@ -13,21 +14,12 @@
 namespace pelorin::cli {
 namespace {
 
-std::string Lowercase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 } // namespace
 
 std::optional<TemplateFormat> FormatOfPath(std::string_view path)
 {
     // "a.pdf", not a hidden file named ".pdf".
-    const std::string lower = Lowercase(path.substr(path.rfind('/') + 1));
+    const std::string lower = Lowercased(path.substr(path.rfind('/') + 1));
     for (const auto& [extension, format] :
          {std::pair{".pdf", TemplateFormat::Pdf}, std::pair{".svg", TemplateFormat::Svg},
           std::pair{".dxf", TemplateFormat::Dxf}}) {
@@ -40,7 +32,7 @@ std::optional<TemplateFormat> FormatOfPath(std::string_view path)
 
 std::expected<double, std::string> WallThicknessMm(std::string_view text)
 {
-    const std::string lower = Lowercase(text);
+    const std::string lower = Lowercased(text);
     const bool millimetres = lower.ends_with("mm");
     const auto number = ParseNumber(millimetres ? text.substr(0, text.size() - 2) : text);
     const double mm = number ? *number * (millimetres ? 1.0 : MmPerInch) : 0.0;
