@@ -1,4 +1,5 @@
-# The full-wave check as a builder runs it, on a coarse mesh: --tune on 8
+# The full-wave check as a builder runs it, on a coarse mesh unless
+# PELORIN_FULLWAVE_MESH names another: --tune on 8
 # slots of WR-90 at 10368 MHz with 1.27 mm walls finds a length between
 # 0.465 and 0.485 free-space wavelengths that gives a VSWR below 1.2, and
 # the simulated beam agrees with the analysis model's to 0.5 degrees.
@@ -10,7 +11,7 @@ python=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME=$work/cache
-design=(--slots 8 --waveguide WR-90 --freq 10368 --mesh coarse --jobs 4)
+design=(--slots 8 --waveguide WR-90 --freq 10368 --mesh "${PELORIN_FULLWAVE_MESH:-coarse}" --jobs 4)
 
 "$cli" "${design[@]}" --tune --json >"$work/tune.json" || {
     echo "FAIL: --tune exited $?"
