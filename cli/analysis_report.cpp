@@ -38,17 +38,17 @@ std::string ReturnLoss(double db)
                                                 : Fixed(db, 2) + " dB";
 }
 
-std::string Vswr(double vswr)
-{
-    return vswr >= analysis::kHighestVswr ? fmt::format("> {}", Fixed(vswr, 0)) : Fixed(vswr, 3);
-}
-
 std::string Millimetres(const std::optional<double>& mm)
 {
     return mm ? fmt::format("{}{} mm", *mm > 0 ? "+" : "", Fixed(*mm, 3)) : "none inside the guide";
 }
 
 } // namespace
+
+std::string VswrText(double vswr)
+{
+    return vswr >= analysis::kHighestVswr ? fmt::format("> {}", Fixed(vswr, 0)) : Fixed(vswr, 3);
+}
 
 std::string Fixed(double value, int decimals)
 {
@@ -133,7 +133,7 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
     std::string text = "Prediction (a model, not a measurement)\n";
     text += fmt::format("{}\n\n", analysis::kResonanceCaveat);
     text += fmt::format("Match at {} MHz: VSWR {}, return loss {}\n", Fixed(f0, 2),
-                        Vswr(a.design.vswr), ReturnLoss(a.design.returnLossDb));
+                        VswrText(a.design.vswr), ReturnLoss(a.design.returnLossDb));
     text += BandLine("VSWR below 2", a.vswrBelow2, f0) + "\n";
     text += BandLine("VSWR below 1.5", a.vswrBelow1_5, f0) + "\n";
     text += fmt::format("Beam: peak at {} deg from the wall's normal (+ towards the feed), "
@@ -148,8 +148,8 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
     const analysis::ToleranceFigures& t = a.tolerance;
     text += fmt::format("Machining within +-{} mm ({} runs, seed {}): VSWR median {}, 95th "
                         "percentile {}, worst {}\n",
-                        Fixed(t.toleranceMm, 3), t.runs, t.seed, Vswr(t.vswrMedian),
-                        Vswr(t.vswr95th), Vswr(t.vswrWorst));
+                        Fixed(t.toleranceMm, 3), t.runs, t.seed, VswrText(t.vswrMedian),
+                        VswrText(t.vswr95th), VswrText(t.vswrWorst));
     text += fmt::format("An error common to every slot's offset that alone gives VSWR 1.5: {} "
                         "inwards, {} outwards\n",
                         Millimetres(t.offsetErrorInwardsMm), Millimetres(t.offsetErrorOutwardsMm));

@@ -28,4 +28,7 @@ std::string AnalysisText(const analysis::Analysis& analysis, double designMHz);
 // A figure to `decimals` places, never "-0.00".
 std::string Fixed(double value, int decimals);
 
+// A VSWR to three places, or "> 1000000" where it is held finite.
+std::string VswrText(double vswr);
+
 } // namespace pelorin::cli

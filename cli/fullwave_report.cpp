@@ -31,11 +31,6 @@ std::string Band(const std::optional<fullwave::FrequencyBand>& band, double f0)
                        Fixed(100.0 * (band->highMHz - band->lowMHz) / f0, 2));
 }
 
-std::string Vswr(double vswr)
-{
-    return vswr >= 1e6 ? std::string("> 1000000") : Fixed(vswr, 3);
-}
-
 } // namespace
 
 fullwave::Job JobFromLayout(const DesignValues& values, const design::Layout& layout,
@@ -85,9 +80,9 @@ std::string VerificationText(const fullwave::Verification& v, const fullwave::En
         "wavelength)\n",
         r.mesh, r.cells, Fixed(slotLengthMm, 2), Fixed(slotLengthMm / freeSpaceWavelengthMm, 4));
     text += fmt::format("Match at {} MHz: VSWR {}, return loss {} dB\n", Fixed(f0, 2),
-                        Vswr(v.atDesign.vswr), Fixed(v.atDesign.returnLossDb, 2));
+                        VswrText(v.atDesign.vswr), Fixed(v.atDesign.returnLossDb, 2));
     text += fmt::format("Best match: VSWR {} at {} MHz ({} % from the design frequency)\n",
-                        Vswr(v.best.vswr), Fixed(v.best.mhz, 2),
+                        VswrText(v.best.vswr), Fixed(v.best.mhz, 2),
                         Fixed(100.0 * (v.best.mhz - f0) / f0, 2));
     text += "VSWR below 2: " + Band(v.vswrBelow2, f0) + "\n";
     text += fmt::format(
@@ -144,7 +139,7 @@ std::string TuningText(const fullwave::Tuning& t, double f0, bool nearTe20)
         "Tuned slot length: {} mm ({} of the free-space wavelength), found in {} full-wave runs\n",
         Fixed(t.lengthMm, 2), Fixed(t.fractionOfWavelength, 4), t.simulations);
     text += fmt::format("With it: VSWR {} at {} MHz; VSWR below 2: {}\n",
-                        Vswr(t.verification.atDesign.vswr), Fixed(f0, 2),
+                        VswrText(t.verification.atDesign.vswr), Fixed(f0, 2),
                         Band(t.verification.vswrBelow2, f0));
     if (t.verification.atDesign.vswr > 1.5) {
         text += nearTe20 ? "No common slot length matches this array well: the design frequency "

@@ -1,5 +1,7 @@
 #include "fullwave/verification.h"
 
+#include "analysis/line.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -12,13 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kHighestVswr = 1e6;
-constexpr double kHighestReturnLossDb = 100.0;
 constexpr double kHalfPowerDb = -3.0102999566398120; // 10 log10(1/2)
 
 MatchFigure FigureOf(double mhz, double reflection)
 {
-    return {mhz, VswrOf(reflection), ReturnLossDbOf(reflection)};
+    return {mhz, analysis::Vswr(reflection), analysis::ReturnLossDb(reflection)};
 }
 
 // |S11| at a frequency, interpolated between the two samples around it.
@@ -109,18 +109,6 @@ void AddPattern(const EngineResult& r, Verification& v)
 }
 
 } // namespace
-
-double VswrOf(double reflection)
-{
-    const double vswr = (1 + reflection) / (1 - reflection);
-    return reflection >= 1.0 || !(vswr < kHighestVswr) ? kHighestVswr : vswr;
-}
-
-double ReturnLossDbOf(double reflection)
-{
-    return reflection > 0.0 ? std::min(kHighestReturnLossDb, -20.0 * std::log10(reflection))
-                            : kHighestReturnLossDb;
-}
 
 std::expected<EngineResult, std::string> ParseEngineResult(std::string_view text)
 {

@@ -70,8 +70,4 @@ struct Verification {
 
 Verification Verify(const EngineResult& result, double designMHz);
 
-// VSWR and return loss of a reflection magnitude, held finite.
-double VswrOf(double reflection);
-double ReturnLossDbOf(double reflection);
-
 } // namespace pelorin::fullwave
