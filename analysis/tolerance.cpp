@@ -19,24 +19,6 @@ double Uniform(std::mt19937_64& engine, double t)
     return t * (2.0 * unit - 1.0);
 }
 
-bool ToleranceFits(const ArrayModel& model, double t)
-{
-    if (!std::isfinite(t) || t < 0.0) {
-        return false;
-    }
-    double previous = 0.0;
-    double previousMove = 0.0; // the end plate stays put
-    for (const SlotSite& slot : model.slots) {
-        if (slot.centreMm - t <= previous + previousMove ||
-            std::abs(slot.offsetMm) + t > model.wideMm / 2.0) {
-            return false;
-        }
-        previous = slot.centreMm;
-        previousMove = t;
-    }
-    return true;
-}
-
 double ReflectionWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide,
                                  double errorMm)
 {
@@ -177,6 +159,24 @@ std::vector<double> RunMonteCarlo(const ArrayModel& model, const GuideAtFrequenc
 }
 
 } // namespace
+
+bool ToleranceFits(const ArrayModel& model, double t)
+{
+    if (!std::isfinite(t) || t < 0.0) {
+        return false;
+    }
+    double previous = 0.0;
+    double previousMove = 0.0; // the end plate stays put
+    for (const SlotSite& slot : model.slots) {
+        if (slot.centreMm - t <= previous + previousMove ||
+            std::abs(slot.offsetMm) + t > model.wideMm / 2.0) {
+            return false;
+        }
+        previous = slot.centreMm;
+        previousMove = t;
+    }
+    return true;
+}
 
 double VswrWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide, double errorMm)
 {

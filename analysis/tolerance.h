@@ -37,6 +37,10 @@ struct ToleranceFigures {
 // sequence the C++ standard fixes, so a seed gives the same runs everywhere.
 // Fails when t is so large that a slot could pass a neighbour, the end plate
 // or a side wall. `guide` is the guide at the design frequency.
+// Whether every slot can move by up to `toleranceMm` without passing its
+// neighbour, the end plate or the side wall.
+bool ToleranceFits(const ArrayModel& model, double toleranceMm);
+
 Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAtFrequency& guide,
                                           const ToleranceOptions& options);
 

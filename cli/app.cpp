@@ -5,6 +5,7 @@
 #include "calc/parse_number.h"
 #include "calc/run_calculate.h"
 #include "cli/analysis_report.h"
+#include "cli/design_rules.h"
 #include "cli/fullwave_report.h"
 #include "cli/json_report.h"
 #include "cli/layout_text.h"
@@ -23,6 +24,7 @@
 #include "design/waveguides.h"
 #include "drawing/figures.h"
 #include "files/whole_file.h"
+#include "fullwave/engine.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -276,6 +278,8 @@ bool RunFullWave(const Request& request, Outcome& outcome)
     return true;
 }
 
+// The nine figures, the warnings and the layout: quick, and all that the
+// rules which need the design look at.
 Outcome Calculate(const Options& options, const Request& request)
 {
     Outcome outcome{.fields = OptionFields(request.texts)};
@@ -293,21 +297,45 @@ Outcome Calculate(const Options& options, const Request& request)
         return outcome;
     }
     outcome.layout = std::move(*laidOut);
+    return outcome;
+}
+
+// What the environment must allow, found before any work: every file can be
+// written where it is to go, and the full-wave engine is here.
+std::optional<ReportedFailure> Preflight(const Options& options, const Request& request)
+{
+    for (const OutputFile& file : OutputFiles(options, request)) {
+        if (auto why = files::WhyNotWritable(file.path, options.force)) {
+            return ReportedFailure{"FileNotWritten", file.option, file.option,
+                                   "cannot write " + file.path + ": " + *why};
+        }
+    }
+    if (request.verify || request.tune) {
+        if (auto engine = fullwave::CheckEngine(EngineHere()); !engine) {
+            const std::string option = request.verify ? "--verify" : "--tune";
+            return ReportedFailure{"FullWaveUnavailable", option, option, engine.error().message};
+        }
+    }
+    return std::nullopt;
+}
+
+// The prediction, the full-wave runs and the files, once every rule held.
+void Work(const Options& options, const Request& request, Outcome& outcome)
+{
     if (request.analysis) {
         auto predicted =
             analysis::Analyse(ModelFromLayout(outcome.values, *outcome.layout), *request.analysis);
         if (!predicted) {
             outcome.failure = ReportedFailure{"AnalysisFailed", "--analyse", "--analyse",
                                               AnalysisErrorText(predicted.error())};
-            return outcome;
+            return;
         }
         outcome.prediction = *std::move(predicted);
     }
     if (!RunFullWave(request, outcome)) {
-        return outcome;
+        return;
     }
     WriteFiles(options, request, outcome);
-    return outcome;
 }
 
 void PrintText(const Options& options, const Outcome& outcome, std::ostream& out, std::ostream& err)
@@ -418,7 +446,18 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     if (!request) {
         return UsageError(err, request.error());
     }
-    const Outcome outcome = Calculate(options, *request);
+    Outcome outcome = Calculate(options, *request);
+    if (!outcome.failure && outcome.layout) {
+        if (auto why = WhyNotBuildable(options, *request, outcome.values, *outcome.layout)) {
+            return UsageError(err, *why);
+        }
+    }
+    if (!outcome.failure && outcome.layout) {
+        outcome.failure = Preflight(options, *request);
+        if (!outcome.failure) {
+            Work(options, *request, outcome);
+        }
+    }
     if (options.json) {
         PrintJson(options, *request, outcome, out);
     } else {

@@ -10,13 +10,6 @@
 #include <filesystem>
 #include <unistd.h>
 
-#ifndef PELORIN_FULLWAVE_SOURCE
-#define PELORIN_FULLWAVE_SOURCE ""
-#endif
-#ifndef PELORIN_FULLWAVE_INSTALLED
-#define PELORIN_FULLWAVE_INSTALLED ""
-#endif
-
 namespace pelorin::cli {
 namespace {
 
@@ -58,9 +51,15 @@ fullwave::Job JobFromLayout(const DesignValues& values, const design::Layout& la
 fullwave::EngineSetup EngineHere()
 {
     fullwave::EngineSetup setup;
-    // An installed program runs its installed script; a build, its source's.
-    setup.script = std::filesystem::exists(PELORIN_FULLWAVE_INSTALLED) ? PELORIN_FULLWAVE_INSTALLED
-                                                                       : PELORIN_FULLWAVE_SOURCE;
+    // The script is installed in bin/../share/pelorin/fullwave, wherever the
+    // program was installed or moved to; a build tree copies it to the same
+    // place beside its own bin, cli/.
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        setup.script =
+            (program.parent_path().parent_path() / "share/pelorin/fullwave/simulate.py").string();
+    }
     if (const char* script = std::getenv("PELORIN_FULLWAVE_SCRIPT"); script != nullptr) {
         setup.script = script;
     }

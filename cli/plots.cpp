@@ -154,7 +154,9 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
     if (!shop) {
         return std::unexpected(shop.error());
     }
-    drawing::AppendShopDrawing(document, *shop, c.paper);
+    if (auto added = drawing::AppendShopDrawing(document, *shop, c.paper); !added) {
+        return std::unexpected(added.error());
+    }
     return document.Finish();
 }
 

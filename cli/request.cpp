@@ -5,7 +5,7 @@
 #include "cli/analysis_report.h"
 #include "cli/fullwave_report.h"
 #include "design/layout.h"
-#include "fullwave/engine.h"
+#include "files/whole_file.h"
 
 #include <fmt/format.h>
 
@@ -137,9 +137,6 @@ std::expected<void, std::string> AddFullWaveOptions(const Options& options, Requ
         return std::unexpected(std::string(
             "--verify and --tune simulate the walls: give their thickness with --wall"));
     }
-    if (auto engine = fullwave::CheckEngine(EngineHere()); !engine) {
-        return std::unexpected(engine.error());
-    }
     return {};
 }
 
@@ -197,8 +194,23 @@ bool WantsLayout(const Options& options)
            !options.slotLength.empty();
 }
 
-// The options of the full-wave check, and the engine itself, checked before
-// anything is done: a missing engine is said in one line, as a usage error.
+std::vector<OutputFile> OutputFiles(const Options& options, const Request& request)
+{
+    std::vector<OutputFile> outputs;
+    if (request.shopDrawing) {
+        outputs.push_back({request.shopDrawing->path, request.shopDrawing->option});
+    }
+    for (const auto& [path, option] :
+         {std::pair{&options.csvPath, "--csv"}, std::pair{&options.plotsPath, "--plots"},
+          std::pair{&options.reportPath, "--report"}}) {
+        if (!path->empty()) {
+            outputs.push_back({*path, option});
+        }
+    }
+    return outputs;
+}
+
+// The options of the full-wave check, checked before anything is done.
 std::expected<Request, std::string> RequestFrom(const Options& options)
 {
     Request request{.texts = {options.slots, options.wide, options.narrow, options.freq},
@@ -227,6 +239,16 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
     }
     if (auto fullWave = AddFullWaveOptions(options, request); !fullWave) {
         return std::unexpected(fullWave.error());
+    }
+    const auto outputs = OutputFiles(options, request);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (files::NameSameFile(outputs[i].path, outputs[j].path)) {
+                return std::unexpected(fmt::format(
+                    "{} and {} both name {}: one would replace the other; give each its own file",
+                    outputs[i].option, outputs[j].option, outputs[j].path));
+            }
+        }
     }
     if (WantsLayout(options)) {
         const auto& t = request.texts;

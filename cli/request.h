@@ -12,6 +12,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelorin::cli {
 
@@ -50,6 +51,15 @@ struct Request {
 // calculated or printed, so that the same mistake always gets the same
 // answer: the problem in words otherwise.
 std::expected<Request, std::string> RequestFrom(const Options& options);
+
+// A file the options ask for, and the option that names it.
+struct OutputFile {
+    std::string path;
+    std::string option;
+};
+
+// Every file the options ask for, in the order they are written.
+std::vector<OutputFile> OutputFiles(const Options& options, const Request& request);
 
 // What the options ask for beyond the nine figures.
 bool WantsLayout(const Options& options);

@@ -5,6 +5,8 @@
 #include "calc/words.h"
 #include "design/modes.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -107,6 +109,33 @@ std::optional<std::string> Te01Propagates(const DesignValues& values, double ghz
            Mhz(*te01) + "), which can then propagate too.";
 }
 
+// A slot's outer edge within a twentieth of the broad wall of the side wall
+// is hard to cut clean, and sees fields the design formulas do not assume;
+// past the side wall it is no slot in the broad wall at all.
+std::optional<std::string> SlotNearSideWall(const DesignValues& values, double)
+{
+    const auto wide = values.Get(Quantity::WideMm);
+    const auto offset = values.Get(Quantity::SlotOffset);
+    const auto width = values.Get(Quantity::SlotWidth);
+    if (!wide || !offset || !width || !(*wide > 0.0)) {
+        return std::nullopt;
+    }
+    const double edge = std::fabs(*offset) + std::fabs(*width) / 2.0;
+    const double wall = *wide / 2.0;
+    if (!(edge > wall - *wide / 20.0)) {
+        return std::nullopt;
+    }
+    if (edge >= wall) {
+        return fmt::format("The slots' outer edges, {:.2f} mm from the centreline, pass the side "
+                           "wall at {:.2f} mm: no such slot can be cut in the broad wall.",
+                           edge, wall);
+    }
+    return fmt::format("The slots' outer edges, {:.2f} mm from the centreline, are within {:.2f} "
+                       "mm of the side wall: hard to cut clean, and the fields there are not "
+                       "those the design assumes.",
+                       edge, wall - edge);
+}
+
 constexpr std::array kWarnings{
     WarningRow{"negative-input", NegativeInputs},
     WarningRow{"fractional-slot-count", FractionalSlotCount},
@@ -114,6 +143,7 @@ constexpr std::array kWarnings{
     WarningRow{"te20-propagates", Te20Propagates},
     WarningRow{"near-te20", NearTe20},
     WarningRow{"te01-propagates", Te01Propagates},
+    WarningRow{"slot-near-side-wall", SlotNearSideWall},
 };
 
 } // namespace

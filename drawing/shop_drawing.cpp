@@ -277,29 +277,71 @@ Drawing SingleSheet(const ShopDrawing& shop)
     return sheet;
 }
 
-void AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop, const PaperSize& paper)
+std::optional<std::string> WhyNotTiled(const ShopDrawing& shop, const PaperSize& paper)
 {
+    if (auto tooSmall = WhyPaperTooSmall(paper)) {
+        return tooSmall;
+    }
+    if (const double pages = TiledPageCount(shop.sheet.frame, paper); !(pages <= kMostTiledPages)) {
+        return fmt::format("the drawing would take {} pages of {} paper, more than the {} a "
+                           "template may have; give a larger paper, or write a .dxf or .svg "
+                           "for a CAM program",
+                           pages < 1e15 ? fmt::format("{:.0f}", pages) : std::string("millions of"),
+                           paper.name, kMostTiledPages);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WhyNotOneSheet(const ShopDrawing& shop)
+{
+    const Box frame = SingleSheet(shop).frame;
+    if (const double longest = std::max(frame.Width(), frame.Height());
+        !(longest <= kLargestSheetMm)) {
+        return fmt::format("the drawing would be {} long, more than the {} m a sheet may be; "
+                           "check the slot length and the waveguide's size",
+                           longest < 1e15 ? fmt::format("{:.0f} m", longest / 1000.0)
+                                          : std::string("thousands of kilometres"),
+                           kLargestSheetMm / 1000.0);
+    }
+    return std::nullopt;
+}
+
+std::expected<void, std::string> AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop,
+                                                   const PaperSize& paper)
+{
+    if (auto why = WhyNotTiled(shop, paper)) {
+        return std::unexpected(*why);
+    }
     pdf.AddTiled(shop.sheet, paper);
     for (const Drawing& page : TablePages(shop.cuttingList, paper)) {
         pdf.AddPage(page);
     }
+    return {};
 }
 
 std::expected<std::string, std::string> ShopDrawingPdf(const ShopDrawing& shop,
                                                        const PaperSize& paper)
 {
     PdfDocument pdf;
-    AppendShopDrawing(pdf, shop, paper);
+    if (auto added = AppendShopDrawing(pdf, shop, paper); !added) {
+        return std::unexpected(added.error());
+    }
     return pdf.Finish();
 }
 
 std::expected<std::string, std::string> ShopDrawingSvg(const ShopDrawing& shop)
 {
+    if (auto why = WhyNotOneSheet(shop)) {
+        return std::unexpected(*why);
+    }
     return RenderSvg(SingleSheet(shop));
 }
 
 std::expected<std::string, std::string> ShopDrawingDxf(const ShopDrawing& shop)
 {
+    if (auto why = WhyNotOneSheet(shop)) {
+        return std::unexpected(*why);
+    }
     return RenderDxf(shop.sheet);
 }
 

@@ -61,8 +61,19 @@ Table CuttingListTable(const ShopDrawingInput& input);
 // cutting list below it.
 Drawing SingleSheet(const ShopDrawing& shop);
 
+// The longest sheet drawn whole: longer than any tube, and short enough
+// that cairo's fixed-point coordinates stay exact.
+inline constexpr double kLargestSheetMm = 1e6;
+
+// Why the drawing cannot be tiled on `paper` (too small a paper, or more
+// than kMostTiledPages), or drawn as one sheet (longer than
+// kLargestSheetMm); nothing when it can. Checked before any rendering.
+std::optional<std::string> WhyNotTiled(const ShopDrawing& shop, const PaperSize& paper);
+std::optional<std::string> WhyNotOneSheet(const ShopDrawing& shop);
+
 // The drawing tiled at true scale on `paper`, then the cutting list's pages.
-void AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop, const PaperSize& paper);
+std::expected<void, std::string> AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop,
+                                                   const PaperSize& paper);
 
 std::expected<std::string, std::string> ShopDrawingPdf(const ShopDrawing& shop,
                                                        const PaperSize& paper);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pelorin::drawing {
 namespace {
@@ -16,30 +17,93 @@ constexpr double kBarLabelMm = 2.2;
 constexpr double kFooterTextMm = 2.6;
 constexpr double kThin = 0.15;
 
+constexpr const char* kPrintAtFullSize = "Print at 100 % (actual size)";
+constexpr const char* kScaledPrint = "Bars shorter or longer than labelled: the print is scaled";
+constexpr double kScaledPrintMm = 2.0;
+
 // Pages needed along one direction: the first shows `window`, each further
-// one `window - overlap` more.
-int PagesAlong(double length, double window)
+// one `window - overlap` more. Counted in floating point, so that no size of
+// drawing overflows; the window is more than twice the overlap.
+double PagesAlong(double length, double window)
 {
     if (length <= window) {
-        return 1;
+        return 1.0;
     }
     // A hair of slack so a drawing that fits exactly does not take a page more.
-    return 1 + static_cast<int>(std::ceil((length - window) / (window - kTileOverlapMm) - 1e-9));
+    return 1.0 + std::ceil((length - window) / (window - kTileOverlapMm) - 1e-9);
+}
+
+// The longest place a page of a plan of `rows` by `columns` can have.
+std::string LongestPlace(double rows, double columns)
+{
+    const auto pages = static_cast<long long>(std::min(rows * columns, kMostTiledPages));
+    const auto most = [](double n) { return static_cast<long long>(std::min(n, kMostTiledPages)); };
+    return fmt::format("page {} of {}, row {}, column {}", pages, pages, most(rows), most(columns));
+}
+
+// The width the foot of a page needs: margins, the check bars and their
+// labels on the left, the place and the instructions on the right.
+double FootWidthMm(const std::string& place)
+{
+    Drawing scratch;
+    const double bars = AddCheckBars(scratch, {0.0, 0.0}).Width();
+    const double right = std::max({TextWidthMm(place, kFooterTextMm, true),
+                                   TextWidthMm(kPrintAtFullSize, kFooterTextMm),
+                                   TextWidthMm(kScaledPrint, kScaledPrintMm)});
+    return 2.0 * kPageMarginMm + bars + 4.0 + right;
+}
+
+struct Sheet {
+    double widthMm;
+    double heightMm;
+    Box window;
+};
+
+Sheet SheetFor(const PaperSize& paper, bool landscape)
+{
+    const double width = landscape ? paper.heightMm : paper.widthMm;
+    const double height = landscape ? paper.widthMm : paper.heightMm;
+    return {width, height,
+            Box{kPageMarginMm, kPageMarginMm + kPageFooterMm, width - kPageMarginMm,
+                height - kPageMarginMm}};
+}
+
+// Whether a page so turned holds its foot, with the page's place, and a
+// window in which each further page shows more than the overlap.
+bool Holds(const Sheet& sheet, const std::string& place)
+{
+    return sheet.window.Width() > 2.0 * kTileOverlapMm &&
+           sheet.window.Height() > 2.0 * kTileOverlapMm && sheet.widthMm >= FootWidthMm(place);
+}
+
+// The pages a drawing takes on a sheet so turned, or more than
+// kMostTiledPages when the sheet cannot hold the pages' foot.
+double PagesFor(const Box& frame, const Sheet& sheet)
+{
+    if (!(sheet.window.Width() > 2.0 * kTileOverlapMm &&
+          sheet.window.Height() > 2.0 * kTileOverlapMm)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double columns = PagesAlong(frame.Width(), sheet.window.Width());
+    const double rows = PagesAlong(frame.Height(), sheet.window.Height());
+    return Holds(sheet, LongestPlace(rows, columns)) ? rows * columns
+                                                     : std::numeric_limits<double>::infinity();
 }
 
 TilePlan PlanFor(const Box& frame, const PaperSize& paper, bool landscape)
 {
+    const Sheet sheet = SheetFor(paper, landscape);
     TilePlan plan;
     plan.paper = paper;
     plan.landscape = landscape;
-    plan.pageWidthMm = landscape ? paper.heightMm : paper.widthMm;
-    plan.pageHeightMm = landscape ? paper.widthMm : paper.heightMm;
-    plan.window = Box{kPageMarginMm, kPageMarginMm + kPageFooterMm,
-                      plan.pageWidthMm - kPageMarginMm, plan.pageHeightMm - kPageMarginMm};
+    plan.pageWidthMm = sheet.widthMm;
+    plan.pageHeightMm = sheet.heightMm;
+    plan.window = sheet.window;
     const double width = plan.window.Width();
     const double height = plan.window.Height();
-    plan.columns = PagesAlong(frame.Width(), width);
-    plan.rows = PagesAlong(frame.Height(), height);
+    // Within kMostTiledPages, so both fit an int.
+    plan.columns = static_cast<int>(PagesAlong(frame.Width(), width));
+    plan.rows = static_cast<int>(PagesAlong(frame.Height(), height));
     // A drawing that takes one page across (or down) sits in the middle of
     // the window rather than against its edge.
     const double firstLeft =
@@ -105,17 +169,41 @@ void AddOverlap(Drawing& page, const Box& window, char edge, int neighbour)
 
 } // namespace
 
+std::optional<std::string> WhyPaperTooSmall(const PaperSize& paper)
+{
+    const std::string place = LongestPlace(1.0, 1.0);
+    if (Holds(SheetFor(paper, false), place) || Holds(SheetFor(paper, true), place)) {
+        return std::nullopt;
+    }
+    return fmt::format("{} paper ({} x {} mm) is too small for a page of the drawing with its "
+                       "margins, check bars and labels, which need {} mm across; give a larger "
+                       "paper",
+                       paper.name, FormatMm(paper.widthMm), FormatMm(paper.heightMm),
+                       FormatMm(std::ceil(FootWidthMm(place))));
+}
+
+double TiledPageCount(const Box& frame, const PaperSize& paper)
+{
+    return std::min(PagesFor(frame, SheetFor(paper, false)),
+                    PagesFor(frame, SheetFor(paper, true)));
+}
+
 TilePlan PlanTiles(const Box& frame, const PaperSize& paper)
 {
-    TilePlan portrait = PlanFor(frame, paper, false);
-    TilePlan landscape = PlanFor(frame, paper, true);
-    if (landscape.tiles.size() < portrait.tiles.size()) {
-        return landscape;
+    const double portraitPages = PagesFor(frame, SheetFor(paper, false));
+    const double landscapePages = PagesFor(frame, SheetFor(paper, true));
+    if (!(std::min(portraitPages, landscapePages) <= kMostTiledPages)) {
+        TilePlan none;
+        none.paper = paper;
+        return none;
     }
-    if (portrait.tiles.size() < landscape.tiles.size()) {
-        return portrait;
+    if (landscapePages < portraitPages) {
+        return PlanFor(frame, paper, true);
     }
-    return frame.Width() > frame.Height() ? landscape : portrait;
+    if (portraitPages < landscapePages) {
+        return PlanFor(frame, paper, false);
+    }
+    return PlanFor(frame, paper, frame.Width() > frame.Height());
 }
 
 std::string PlaceOfPage(const TilePlan& plan, std::size_t index)
@@ -193,11 +281,11 @@ Drawing TileOverlay(const TilePlan& plan, std::size_t index)
                                 true});
     page.Add(Layer::Paper, Text{{right, footTop - 2.0 * kFooterTextMm - 2.0},
                                 kFooterTextMm,
-                                "Print at 100 % (actual size)",
+                                kPrintAtFullSize,
                                 HAlign::Right});
     page.Add(Layer::Paper, Text{{right, footTop - 3.0 * kFooterTextMm - 3.5},
-                                2.0,
-                                "Bars shorter or longer than labelled: the print is scaled",
+                                kScaledPrintMm,
+                                kScaledPrint,
                                 HAlign::Right});
     return page;
 }

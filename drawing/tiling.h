@@ -8,6 +8,8 @@
 #include "drawing/paper.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace pelorin::drawing {
@@ -18,6 +20,10 @@ inline constexpr double kTileOverlapMm = 10.0;
 inline constexpr double kPageMarginMm = 8.0;
 // Room at the foot of each page for the check bars and the page's place.
 inline constexpr double kPageFooterMm = 17.0;
+
+// Beyond this, a drawing is no template anyone would tape together: it is
+// refused before any work rather than printed.
+inline constexpr double kMostTiledPages = 1000.0;
 
 struct Tile {
     int row;    // from 0 at the top
@@ -36,8 +42,19 @@ struct TilePlan {
     std::vector<Tile> tiles; // row by row: tile i is page i + 1
 };
 
-// Portrait or landscape, whichever takes fewer pages; landscape on a tie
-// when the drawing is wider than tall.
+// Why a page of `paper` cannot hold a tile with its margins, its check bars
+// and its labels, turned either way; nothing when it can.
+std::optional<std::string> WhyPaperTooSmall(const PaperSize& paper);
+
+// The pages a drawing takes on `paper`, portrait or landscape whichever is
+// fewer, in floating point so that no size overflows; infinite when the
+// paper is too small.
+double TiledPageCount(const Box& frame, const PaperSize& paper);
+
+// Portrait or landscape, whichever holds a page and takes fewer pages;
+// landscape on a tie when the drawing is wider than tall. No tiles when
+// the paper is too small or the drawing would take more than
+// kMostTiledPages.
 TilePlan PlanTiles(const Box& frame, const PaperSize& paper);
 
 // Everything page `index` carries besides the drawing, in page coordinates

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,13 +57,80 @@ std::string Reason(int error)
     return std::strerror(error);
 }
 
-// "dir/name" gives "dir/.name.XXXXXX": beside it, so a rename stays on one
-// file system, and hidden while it is being written.
+// "dir/name" gives "dir/.pelorin-XXXXXX": beside it, so a rename stays on
+// one file system, hidden while it is being written, and of a fixed length,
+// so that a destination name of the longest length allowed still works.
 std::string TemporaryTemplate(const std::string& destination)
 {
     const std::size_t slash = destination.rfind('/');
     const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return destination.substr(0, start) + "." + destination.substr(start) + ".XXXXXX";
+    return destination.substr(0, start) + ".pelorin-XXXXXX";
+}
+
+// An error that says the file system cannot do what was asked, rather than
+// that the destination is in the way.
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EPERM;
+}
+
+std::expected<void, int> WriteAll(int fd, std::string_view bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::unexpected(n < 0 ? errno : EIO);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// For file systems with neither renameat2's no-replace nor hard links (FAT
+// and exFAT before Linux 6.0, some network shares): the destination made
+// with an exclusive create, so nothing that exists is replaced, and filled
+// from the temporary file. A failure removes the half-made destination,
+// which is ours alone.
+int CopyToNew(const std::string& from, const std::string& to, mode_t mode)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0) {
+        return errno;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = 0;
+    char buffer[65536];
+    for (ssize_t n; error == 0 && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            error = errno == EINTR ? 0 : errno;
+            continue;
+        }
+        if (auto written = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(n)));
+            !written) {
+            error = written.error();
+        }
+    }
+    if (error == 0 && (::fchmod(out, mode) != 0 || ::fsync(out) != 0)) {
+        error = errno;
+    }
+    if (::close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    ::close(in);
+    if (error != 0) {
+        ::unlink(to.c_str());
+    }
+    return error;
 }
 
 // Makes a rename or link last through a power cut.
@@ -101,7 +169,7 @@ PendingFile::PendingFile(std::string destination, std::string path, int fd)
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : destination_(std::move(other.destination_)), path_(std::move(other.path_)), fd_(other.fd_),
-      done_(other.done_)
+      mode_(other.mode_), done_(other.done_)
 {
     other.fd_ = -1;
     other.done_ = true;
@@ -127,17 +195,10 @@ void PendingFile::Discard()
 
 std::expected<void, std::string> PendingFile::Fill(std::string_view bytes, unsigned mode)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::unexpected(Reason(n < 0 ? errno : EIO));
-        }
-        written += static_cast<std::size_t>(n);
+    if (auto written = WriteAll(fd_, bytes); !written) {
+        return std::unexpected(Reason(written.error()));
     }
+    mode_ = mode;
     if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0 || ::fsync(fd_) != 0) {
         return std::unexpected(Reason(errno));
     }
@@ -149,24 +210,59 @@ std::expected<void, std::string> PendingFile::Fill(std::string_view bytes, unsig
     return {};
 }
 
+int PendingFile::CommitNew(NewFileCommit way) const
+{
+    switch (way) {
+    case NewFileCommit::RenameNoReplace:
+        return ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(),
+                           RENAME_NOREPLACE) == 0
+                   ? 0
+                   : errno;
+    case NewFileCommit::HardLink:
+        return ::link(path_.c_str(), destination_.c_str()) == 0 ? 0 : errno;
+    case NewFileCommit::ExclusiveCopy:
+        return CopyToNew(path_, destination_, static_cast<mode_t>(mode_));
+    }
+    return EINVAL;
+}
+
 std::expected<void, std::string> PendingFile::Commit(bool replace)
 {
-    // link() never replaces what exists, so nothing can slip in between a
-    // check and the write; rename() replaces atomically.
-    const int result = replace ? ::rename(path_.c_str(), destination_.c_str())
-                               : ::link(path_.c_str(), destination_.c_str());
-    if (result != 0) {
-        const int error = errno;
+    return Commit(replace, kNewFileCommits);
+}
+
+std::expected<void, std::string> PendingFile::Commit(bool replace,
+                                                     std::span<const NewFileCommit> ways)
+{
+    // rename() replaces atomically. A new file must never replace what
+    // appeared meanwhile, so it takes the first way the file system has that
+    // refuses an existing destination.
+    int error = 0;
+    NewFileCommit way = NewFileCommit::RenameNoReplace;
+    if (replace) {
+        error = ::rename(path_.c_str(), destination_.c_str()) == 0 ? 0 : errno;
+    } else {
+        error = ENOTSUP;
+        for (const NewFileCommit tried : ways) {
+            way = tried;
+            error = CommitNew(way);
+            if (!Unsupported(error)) {
+                break;
+            }
+        }
+    }
+    if (error != 0) {
         Discard();
         return std::unexpected(error == EEXIST ? std::string("it already exists; give --force "
                                                              "to replace it")
                                                : Reason(error));
     }
-    if (replace) {
+    // A rename took the temporary name with it; a link or a copy left it.
+    if (replace || way == NewFileCommit::RenameNoReplace) {
         done_ = true;
         Unguard();
     } else {
-        Discard(); // the name stays linked to the destination
+        Discard();
     }
     SyncDirectoryOf(destination_);
     return {};

@@ -1,19 +1,22 @@
 #include "fullwave/engine.h"
 
 #include "files/whole_file.h"
+#include "files/work_folder.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <signal.h>
-#include <spawn.h>
-#include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,13 +31,17 @@ constexpr const char* kInstallHint =
     "the full-wave check needs openEMS; install it with: sudo apt-get install openems "
     "python3-openems";
 
+// No result or script of ours comes near this size.
+constexpr std::size_t kLargestFile = 64U << 20U;
+
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return files::ReadRegularFile(path.string(), kLargestFile).value_or(std::string());
 }
+
+// Every signal that ends a program by default and that a user or a closed
+// terminal sends.
+constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A child process whose standard error we read line by line.
 struct Child {
@@ -42,32 +49,91 @@ struct Child {
     FILE* errors = nullptr;
 };
 
+// Starts the engine with its standard error on a pipe of ours. Every other
+// descriptor of ours is close-on-exec; the engine gets SIGTERM should this
+// process die without stopping it.
 std::expected<Child, std::string> Spawn(const std::vector<std::string>& args)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return std::unexpected(std::string("cannot start the engine"));
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    Child child;
-    const int failed = ::posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (failed != 0) {
-        ::close(pipeFds[0]);
-        return std::unexpected("cannot start " + args[0]);
+    int pipeFds[2];
+    int execFds[2]; // carries exec's errno back, closed unread when exec works
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return std::unexpected(std::string("cannot start the engine: ") + std::strerror(errno));
     }
+    if (::pipe2(execFds, O_CLOEXEC) != 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return std::unexpected(std::string("cannot start the engine: ") + std::strerror(errno));
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec. The stops we
+        // pass on must have their usual effect, though a shell may have
+        // started us with some ignored.
+        struct sigaction usual {};
+        usual.sa_handler = SIG_DFL;
+        for (const int signal : kStopSignals) {
+            ::sigaction(signal, &usual, nullptr);
+        }
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
+            ::dup2(pipeFds[1], STDERR_FILENO) < 0) {
+            const int error = errno;
+            (void)!::write(execFds[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::execve(argv[0], argv.data(), environ);
+        const int error = errno;
+        (void)!::write(execFds[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    ::close(pipeFds[1]);
+    ::close(execFds[1]);
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(execFds[0]);
+        return std::unexpected(std::string("cannot start the engine: ") + std::strerror(forkError));
+    }
+    int execError = 0;
+    ssize_t n = 0;
+    while ((n = ::read(execFds[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    ::close(execFds[0]);
+    if (n > 0) {
+        ::close(pipeFds[0]);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return std::unexpected("cannot start " + args[0] + ": " + std::strerror(execError));
+    }
+    Child child;
+    child.pid = pid;
     child.errors = ::fdopen(pipeFds[0], "r");
+    if (child.errors == nullptr) {
+        ::close(pipeFds[0]);
+        ::kill(pid, SIGTERM);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return std::unexpected(std::string("cannot start the engine: ") + std::strerror(errno));
+    }
     return child;
+}
+
+std::optional<double> NumberIn(const nlohmann::json& line, const char* key)
+{
+    if (!line.contains(key) || !line[key].is_number() || !std::isfinite(line[key].get<double>())) {
+        return std::nullopt;
+    }
+    return line[key].get<double>();
 }
 
 // Follows the engine's progress lines; the last plain line is its message.
@@ -89,14 +155,19 @@ std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onP
             }
             continue;
         }
-        Progress progress;
-        progress.stage = json.value("stage", std::string());
-        const double steps = json.value("max_timesteps", 0.0);
-        if (steps > 0) {
-            progress.fraction = json.value("timestep", 0.0) / steps;
+        // A progress line of the wrong shape is one line less of progress.
+        if (!json["stage"].is_string()) {
+            continue;
         }
-        if (json.contains("energy_db") && json["energy_db"].is_number()) {
-            progress.energyDb = json["energy_db"].get<double>();
+        Progress progress;
+        progress.stage = json["stage"].get<std::string>();
+        const double steps = NumberIn(json, "max_timesteps").value_or(0.0);
+        if (steps > 0) {
+            progress.fraction =
+                std::clamp(NumberIn(json, "timestep").value_or(0.0) / steps, 0.0, 1.0);
+        }
+        if (const auto energy = NumberIn(json, "energy_db")) {
+            progress.energyDb = *energy;
             // The run ends when the energy has fallen by 50 dB.
             progress.fraction =
                 std::max(progress.fraction, std::min(1.0, -*progress.energyDb / 50.0));
@@ -137,21 +208,22 @@ public:
         struct sigaction action {};
         action.sa_handler = PassOnStop;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previousInt_);
-        ::sigaction(SIGTERM, &action, &previousTerm_);
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            ::sigaction(kStopSignals[i], &action, &previous_[i]);
+        }
     }
     ~PassStopsOn()
     {
-        ::sigaction(SIGINT, &previousInt_, nullptr);
-        ::sigaction(SIGTERM, &previousTerm_, nullptr);
+        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+            ::sigaction(kStopSignals[i], &previous_[i], nullptr);
+        }
         gEngine = -1;
     }
     PassStopsOn(const PassStopsOn&) = delete;
     PassStopsOn& operator=(const PassStopsOn&) = delete;
 
 private:
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
+    std::array<struct sigaction, kStopSignals.size()> previous_{};
 };
 
 // Ends the program as a stop signal received during a run would have.
@@ -165,22 +237,28 @@ void EndIfStopped()
 
 } // namespace
 
-std::expected<void, std::string> CheckEngine(const EngineSetup& setup)
+std::expected<void, EngineProblem> CheckEngine(const EngineSetup& setup)
 {
-    if (!fs::exists(setup.script)) {
-        return std::unexpected(std::string(kInstallHint));
+    std::error_code error;
+    if (setup.script.empty() || !fs::is_regular_file(setup.script, error)) {
+        return std::unexpected(EngineProblem{
+            EngineProblem::Kind::MissingScript,
+            "the full-wave engine script is missing" +
+                (setup.script.empty() ? std::string() : " (" + setup.script + ")") +
+                "; reinstall the program, or name the script with PELORIN_FULLWAVE_SCRIPT"});
     }
     // The script knows what it needs of the engine.
     auto child = Spawn({setup.python, setup.script, "--check"});
     if (!child) {
-        return std::unexpected(std::string(kInstallHint));
+        return std::unexpected(EngineProblem{EngineProblem::Kind::MissingEngine, kInstallHint});
     }
     Follow(child->errors, {});
     std::fclose(child->errors);
     int status = 0;
-    ::waitpid(child->pid, &status, 0);
+    while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::unexpected(std::string(kInstallHint));
+        return std::unexpected(EngineProblem{EngineProblem::Kind::MissingEngine, kInstallHint});
     }
     return {};
 }
@@ -192,8 +270,12 @@ Simulate(const Job& job, const EngineSetup& setup,
     const std::string key = CacheKey(job, ReadFile(setup.script));
     const fs::path cached =
         setup.cacheDir.empty() ? fs::path() : fs::path(setup.cacheDir) / (key + ".json");
-    if (!cached.empty() && fs::is_regular_file(cached)) {
-        if (auto result = ParseEngineResult(ReadFile(cached))) {
+    std::error_code error;
+    if (!cached.empty() && fs::is_regular_file(cached, error)) {
+        // A cached result is checked as a fresh one is: the cache is a
+        // folder anyone with the user's rights could have written.
+        auto result = ParseEngineResult(ReadFile(cached));
+        if (result && CheckEngineResult(*result, job)) {
             if (onProgress) {
                 onProgress({"cached", 1.0, std::nullopt, 0.0});
             }
@@ -201,17 +283,17 @@ Simulate(const Job& job, const EngineSetup& setup,
         }
     }
 
-    std::error_code error;
-    const fs::path work =
-        fs::temp_directory_path() / ("pelorin-fullwave-" + key + "-" + std::to_string(::getpid()));
-    fs::create_directories(work, error);
-    const fs::path jobPath = work / "job.json";
-    const fs::path resultPath = work / "result.json";
-    std::ofstream(jobPath) << JobJson(job);
-
-    auto child = Spawn({setup.python, setup.script, jobPath.string(), resultPath.string()});
+    auto made = files::WorkFolder::Make("pelorin-fullwave");
+    if (!made) {
+        return std::unexpected("the full-wave run cannot start: " + made.error());
+    }
+    std::optional<files::WorkFolder> work(std::move(*made));
+    if (auto written = work->Create("job.json", JobJson(job)); !written) {
+        return std::unexpected("the full-wave run cannot start: " + written.error());
+    }
+    auto child =
+        Spawn({setup.python, setup.script, work->PathOf("job.json"), work->PathOf("result.json")});
     if (!child) {
-        fs::remove_all(work, error);
         return std::unexpected(child.error());
     }
     int status = 0;
@@ -223,8 +305,8 @@ Simulate(const Job& job, const EngineSetup& setup,
         while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    const std::string text = ReadFile(resultPath);
-    fs::remove_all(work, error);
+    const auto text = work->Read("result.json", kLargestFile);
+    work.reset(); // the folder goes before the program may end
     EndIfStopped();
     if (WIFSIGNALED(status)) {
         return std::unexpected(std::string("the full-wave run was stopped"));
@@ -233,8 +315,18 @@ Simulate(const Job& job, const EngineSetup& setup,
         return std::unexpected("the full-wave run failed: " +
                                (message.empty() ? std::string("no reason given") : message));
     }
-    auto result = ParseEngineResult(text);
-    if (result && !cached.empty()) {
+    if (!text) {
+        return std::unexpected("the full-wave run left no result: " + text.error());
+    }
+    auto result = ParseEngineResult(*text);
+    if (!result) {
+        return result;
+    }
+    if (auto checked = CheckEngineResult(*result, job); !checked) {
+        return std::unexpected(checked.error());
+    }
+    if (!cached.empty()) {
+        // A cache that cannot be written costs the next run time, nothing more.
         fs::create_directories(cached.parent_path(), error);
         (void)files::WriteWholeFile(cached.string(), EngineResultJson(*result), true);
     }

@@ -26,12 +26,24 @@ struct Progress {
     std::optional<double> secondsLeft; // estimated from the pace so far
 };
 
-// Whether the engine can run here; if not, one line saying how to install it.
-std::expected<void, std::string> CheckEngine(const EngineSetup& setup);
+// Why the engine cannot run here, in one line that says what to do.
+struct EngineProblem {
+    enum class Kind {
+        MissingScript, // our own script is not where it was installed
+        MissingEngine, // openEMS or its Python bindings are not installed
+    };
+    Kind kind;
+    std::string message;
+};
 
-// Runs the job, or takes its result from the cache when the same geometry
-// and mesh were simulated before. Interrupted, the engine ends its run and
-// leaves no file; so does this.
+// Whether the engine can run here.
+std::expected<void, EngineProblem> CheckEngine(const EngineSetup& setup);
+
+// Runs the job in a private work folder, or takes its result from the cache
+// when the same geometry and mesh were simulated before; either way the
+// result is checked against the job before it is used or kept. Interrupted
+// by INT, TERM, HUP or QUIT, the engine ends its run and leaves no file; so
+// does this.
 std::expected<EngineResult, std::string>
 Simulate(const Job& job, const EngineSetup& setup,
          const std::function<void(const Progress&)>& onProgress = {});

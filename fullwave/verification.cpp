@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace pelorin::fullwave {
 namespace {
@@ -15,6 +16,48 @@ namespace {
 using nlohmann::json;
 
 constexpr double kHalfPowerDb = -3.0102999566398120; // 10 log10(1/2)
+
+// Bounds on what a result can hold, so no figure converts out of range.
+constexpr double kMostCells = 1e15;
+constexpr double kMostSlots = 1e6;
+
+// A figure of a result that is missing, of the wrong kind or out of range.
+struct NotAFigure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+double FiniteNumber(const json& value, const char* what)
+{
+    if (!value.is_number() || !std::isfinite(value.get<double>())) {
+        throw NotAFigure(std::string(what) + " is not a finite number");
+    }
+    return value.get<double>();
+}
+
+// Read as a double first: a whole-number conversion of 1e300 is undefined.
+long long WholeNumber(const json& value, const char* what, double most)
+{
+    const double number = FiniteNumber(value, what);
+    if (!(number >= 0.0 && number <= most) || number != std::floor(number)) {
+        throw NotAFigure(std::string(what) + " is not a whole number in range");
+    }
+    return static_cast<long long>(number);
+}
+
+// Text that can go to a terminal as it is: no C0 or C1 control character
+// (in UTF-8, C1 is 0xC2 0x80 to 0xC2 0x9F), so no escape sequence.
+bool IsPlainText(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f ||
+            (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0 &&
+             static_cast<unsigned char>(text[i + 1]) >= 0x80)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 MatchFigure FigureOf(double mhz, double reflection)
 {
@@ -116,25 +159,35 @@ std::expected<EngineResult, std::string> ParseEngineResult(std::string_view text
         const json j = json::parse(text);
         EngineResult r;
         r.mesh = j.at("mesh").at("name");
-        r.cells = j.at("mesh").at("cells");
+        r.cells = WholeNumber(j.at("mesh").at("cells"), "the mesh's cell count", kMostCells);
         for (const json& point : j.at("sweep")) {
-            r.sweep.push_back({point.at("mhz"), {point.at("s11_re"), point.at("s11_im")}});
+            r.sweep.push_back({FiniteNumber(point.at("mhz"), "a sweep frequency"),
+                               {FiniteNumber(point.at("s11_re"), "an S11"),
+                                FiniteNumber(point.at("s11_im"), "an S11")}});
         }
         if (const json& pattern = j.value("pattern", json()); pattern.is_object()) {
-            r.anglesDeg = pattern.at("angles_deg").get<std::vector<double>>();
-            r.relativeDb = pattern.at("relative_db").get<std::vector<double>>();
+            for (const json& angle : pattern.at("angles_deg")) {
+                r.anglesDeg.push_back(FiniteNumber(angle, "a pattern angle"));
+            }
+            for (const json& db : pattern.at("relative_db")) {
+                r.relativeDb.push_back(FiniteNumber(db, "a pattern level"));
+            }
         }
-        if (j.contains("directivity_dbi") && j["directivity_dbi"].is_number()) {
-            r.directivityDbi = j["directivity_dbi"].get<double>();
+        if (j.contains("directivity_dbi") && !j["directivity_dbi"].is_null()) {
+            r.directivityDbi = FiniteNumber(j["directivity_dbi"], "the directivity");
         }
         for (const json& slot : j.value("slot_voltages", json::array())) {
             r.slotVoltages.push_back(
-                {slot.at("number"), slot.at("magnitude"), slot.at("phase_deg")});
+                {static_cast<int>(WholeNumber(slot.at("number"), "a slot number", kMostSlots)),
+                 FiniteNumber(slot.at("magnitude"), "a slot voltage"),
+                 FiniteNumber(slot.at("phase_deg"), "a slot voltage's phase")});
         }
-        r.seconds = j.value("seconds", 0.0);
-        r.timesteps = j.value("timesteps", 0LL);
-        if (j.contains("energy_decay_db") && j["energy_decay_db"].is_number()) {
-            r.energyDecayDb = j["energy_decay_db"].get<double>();
+        r.seconds = j.contains("seconds") ? FiniteNumber(j["seconds"], "the run time") : 0.0;
+        r.timesteps = j.contains("timesteps")
+                          ? WholeNumber(j["timesteps"], "the timestep count", kMostCells)
+                          : 0;
+        if (j.contains("energy_decay_db") && !j["energy_decay_db"].is_null()) {
+            r.energyDecayDb = FiniteNumber(j["energy_decay_db"], "the energy decay");
         }
         r.statement = j.value("model", j.value("statement", std::string()));
         if (j.contains("port_check") && j["port_check"].is_object()) {
@@ -143,19 +196,75 @@ std::expected<EngineResult, std::string> ParseEngineResult(std::string_view text
             r.portCheckSummary =
                 check.contains("summary") ? check["summary"].get<std::string>()
                 : check.value("kind", std::string()) == "solid"
-                    ? fmt::format("a solid wall reflects within {:.4f} of everything (limit {})",
-                                  check.value("worst_deviation", 1.0), check.value("limit", 0.005))
+                    ? fmt::format(
+                          "a solid wall reflects within {:.4f} of everything (limit {})",
+                          FiniteNumber(check.value("worst_deviation", json(1.0)),
+                                       "the port check's deviation"),
+                          FiniteNumber(check.value("limit", json(0.005)), "the port check's limit"))
                     : fmt::format(
                           "a guide into the absorber reflects at most {:.1f} dB (limit {} dB)",
-                          check.value("worst_db", 0.0), check.value("limit_db", -35.0));
+                          FiniteNumber(check.value("worst_db", json(0.0)),
+                                       "the port check's reflection"),
+                          FiniteNumber(check.value("limit_db", json(-35.0)),
+                                       "the port check's limit"));
         }
         if (r.sweep.size() < 2) {
             return std::unexpected(std::string("the engine's result has no frequency sweep"));
         }
         return r;
+    } catch (const NotAFigure& error) {
+        return std::unexpected(std::string("the engine's result cannot be used: ") + error.what());
     } catch (const json::exception& error) {
         return std::unexpected(std::string("the engine's result cannot be read: ") + error.what());
     }
+}
+
+std::expected<void, std::string> CheckEngineResult(const EngineResult& r, const Job& job)
+{
+    const auto refused = [](const std::string& why) {
+        return std::unexpected("the engine's result cannot be used: " + why);
+    };
+    if (r.mesh != Name(job.mesh)) {
+        return refused("it is of another mesh than the one asked for");
+    }
+    for (const std::string* text : {&r.statement, &r.portCheckSummary}) {
+        if (!IsPlainText(*text)) {
+            return refused("its text holds control characters");
+        }
+    }
+    const double slack = (job.highMHz - job.lowMHz) * 1e-6 + 1e-9;
+    for (std::size_t i = 0; i < r.sweep.size(); ++i) {
+        const SweepPoint& p = r.sweep[i];
+        if (i > 0 && !(p.mhz > r.sweep[i - 1].mhz)) {
+            return refused("its sweep is not in order of rising frequency");
+        }
+        if (p.mhz < job.lowMHz - slack || p.mhz > job.highMHz + slack) {
+            return refused("its sweep is outside the one asked for");
+        }
+        if (std::abs(p.s11) > 1.0 + kReflectionSlack) {
+            return refused(
+                fmt::format("it reflects more than it was sent (|S11| = {:.3f})", std::abs(p.s11)));
+        }
+    }
+    if (r.anglesDeg.size() != r.relativeDb.size()) {
+        return refused("its pattern has not one level for each angle");
+    }
+    for (std::size_t i = 0; i < r.anglesDeg.size(); ++i) {
+        if (std::fabs(r.anglesDeg[i]) > 180.0 ||
+            (i > 0 && !(r.anglesDeg[i] > r.anglesDeg[i - 1]))) {
+            return refused("its pattern's angles are not in order from -180 to 180 degrees");
+        }
+    }
+    for (const SlotVoltage& v : r.slotVoltages) {
+        if (v.number < 1 || static_cast<std::size_t>(v.number) > job.slots.size() ||
+            v.magnitude < 0.0) {
+            return refused("it names a slot the array does not have");
+        }
+    }
+    if (r.seconds < 0.0) {
+        return refused("its run time is negative");
+    }
+    return {};
 }
 
 std::string EngineResultJson(const EngineResult& r)

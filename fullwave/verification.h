@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fullwave/job.h"
+
 #include <complex>
 #include <expected>
 #include <optional>
@@ -38,8 +40,19 @@ struct EngineResult {
     std::string portCheckSummary;
 };
 
-// The engine's RESULT.json, or why it is not one.
+// The engine's RESULT.json, or why it is not one: every number finite and
+// every count a whole number in range.
 std::expected<EngineResult, std::string> ParseEngineResult(std::string_view json);
+
+// An FDTD run whose energy has not quite decayed may reflect a little more
+// than it was sent; more than this is no physics but a broken result.
+inline constexpr double kReflectionSlack = 0.02;
+
+// Whether a result, fresh or cached, fits the job it is said to be of: its
+// mesh, a sweep rising inside the job's, |S11| at most 1 + kReflectionSlack,
+// a pattern in order, slots the array has and text free of control
+// characters. Nothing unchecked is shown or cached.
+std::expected<void, std::string> CheckEngineResult(const EngineResult& result, const Job& job);
 std::string EngineResultJson(const EngineResult& result);
 
 struct MatchFigure {

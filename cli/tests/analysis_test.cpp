@@ -150,7 +150,8 @@ TEST(Analyse, a_malformed_option_is_a_usage_error_before_any_work)
 TEST(Analyse, a_tolerance_that_lets_slots_cross_is_refused_plainly)
 {
     const auto run = RunCli(Design({"--analyse", "--tolerance", "15"}));
-    EXPECT_EQ(run.status, kExitCalculationFailed);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("pelorin-cli: error: --tolerance is so large"), std::string::npos)
         << run.err;
 }

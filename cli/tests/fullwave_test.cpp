@@ -97,16 +97,31 @@ TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say
         << computed.out;
 }
 
+// A missing script or engine is a fault of the machine, not of the command:
+// exit 1, named in the JSON's error object too, before any file is written.
 TEST_F(FullWave, a_missing_engine_or_wall_is_said_in_one_line_before_any_work)
 {
     ::setenv("PELORIN_FULLWAVE_SCRIPT", "/nonexistent/simulate.py", 1);
-    const auto missing = RunCli(Design({"--verify"}));
-    EXPECT_EQ(missing.status, kExitUsage);
-    EXPECT_EQ(missing.out, "");
-    EXPECT_NE(missing.err.find("pelorin-cli: error: the full-wave check needs openEMS; install "
-                               "it with: sudo apt-get install openems python3-openems\n"),
+    const auto missing = RunCli(Design({"--verify", "--template", PathOf("a.pdf")}));
+    EXPECT_EQ(missing.status, kExitCalculationFailed);
+    EXPECT_NE(missing.err.find("pelorin-cli: error: the full-wave engine script is missing "
+                               "(/nonexistent/simulate.py)"),
               std::string::npos)
         << missing.err;
+    EXPECT_TRUE(FilesInFolder().empty());
+    const auto json = RunCli(Design({"--verify", "--json"}));
+    EXPECT_EQ(json.status, kExitCalculationFailed);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["error"]["kind"], "FullWaveUnavailable");
+
+    const std::string noEngine = PathOf("no-engine.py");
+    Save("no-engine.py", "import sys\nsys.exit(1)\n");
+    ::setenv("PELORIN_FULLWAVE_SCRIPT", noEngine.c_str(), 1);
+    const auto absent = RunCli(Design({"--verify"}));
+    EXPECT_EQ(absent.status, kExitCalculationFailed);
+    EXPECT_NE(absent.err.find("pelorin-cli: error: the full-wave check needs openEMS; install "
+                              "it with: sudo apt-get install openems python3-openems\n"),
+              std::string::npos)
+        << absent.err;
 
     ::setenv("PELORIN_FULLWAVE_SCRIPT", STUB_ENGINE, 1);
     const auto noWall =

@@ -1,5 +1,6 @@
 # What only a real process shows: standard output that cannot be written, a
-# reader that goes away, and a stop during a full-wave run. $1 is
+# reader that goes away, a file-size limit, a closed standard error and a
+# stop during a full-wave run. $1 is
 # pelorin-cli, $2 its manual page, $3 the stand-in engine.
 set -uo pipefail
 cli=$1
@@ -23,10 +24,35 @@ grep -q '^pelorin-cli: error: cannot write to standard output: No space left on 
 status=${PIPESTATUS[0]}
 [ "$status" -eq 141 ] || fail "a closed pipe exited $status: $(cat "$work/err")"
 
-# Ctrl-C during a full-wave run stops the engine, leaves none of the run's
-# files behind, and ends the program as the signal does.
-for signal in INT TERM; do
+# A file-size limit is a failed write with a message, not a silent death,
+# and leaves no temporary file.
+mkdir "$work/limited"
+(
+    ulimit -f 1
+    "$cli" --slots 8 --waveguide WR-90 --freq 10368 --template "$work/limited/a.pdf" \
+        >/dev/null 2>"$work/err"
+)
+status=$?
+[ "$status" -eq 1 ] || fail "a file-size limit exited $status"
+grep -q "^pelorin-cli: error: cannot write $work/limited/a.pdf: File too large$" "$work/err" ||
+    fail "no message for a file-size limit: $(cat "$work/err")"
+[ -z "$(ls -A "$work/limited")" ] || fail "a file-size limit left $(ls -A "$work/limited")"
+
+# Started with standard error closed, a full-wave run still hears its engine.
+PELORIN_FULLWAVE_SCRIPT=$stub XDG_CACHE_HOME=$work/cache \
+    "$cli" --slots 8 --waveguide WR-90 --freq 10368 --verify --mesh coarse --slot-length 14 \
+    >"$work/out" 2>&-
+status=$?
+[ "$status" -eq 0 ] || fail "--verify with standard error closed exited $status"
+grep -q "Full-wave check" "$work/out" || fail "--verify with standard error closed: $(cat "$work/out")"
+
+# A stop during a full-wave run, from the keyboard, kill or a closed
+# terminal, stops the engine, leaves none of the run's files behind, and
+# ends the program as the signal does.
+mkdir "$work/tmp"
+for signal in INT TERM HUP QUIT; do
     export PELORIN_FULLWAVE_SCRIPT=$stub XDG_CACHE_HOME=$work/cache STUB_SLEEP=$work/running
+    export TMPDIR=$work/tmp
     rm -f "$work/running"
     "$cli" --slots 8 --waveguide WR-90 --freq 10368 --verify --mesh coarse >/dev/null 2>&1 &
     program=$!
@@ -40,10 +66,10 @@ for signal in INT TERM; do
     status=$?
     expected=$((128 + $(kill -l "$signal")))
     [ "$status" -eq "$expected" ] || fail "SIG$signal during a run exited $status, not $expected"
-    leftovers=$(ls -d /tmp/pelorin-fullwave-*-"$program" 2>/dev/null)
+    leftovers=$(ls -A "$work/tmp")
     [ -z "$leftovers" ] || fail "SIG$signal left $leftovers"
-    pgrep -f "stub_engine.py .*$program" >/dev/null && fail "SIG$signal left the engine running"
-    unset PELORIN_FULLWAVE_SCRIPT XDG_CACHE_HOME STUB_SLEEP
+    pgrep -f "stub_engine.py $work/tmp/" >/dev/null && fail "SIG$signal left the engine running"
+    unset PELORIN_FULLWAVE_SCRIPT XDG_CACHE_HOME STUB_SLEEP TMPDIR
 done
 
 grep -q '^\.SH OPTIONS' "$manual" || fail "the manual page has no options"

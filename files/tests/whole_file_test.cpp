@@ -101,6 +101,58 @@ TEST_F(WholeFile, refuses_links_directories_pipes_sockets_and_devices)
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
+// A set-ID or sticky bit was granted to the old bytes, not to the new.
+TEST_F(WholeFile, a_replaced_file_loses_its_set_id_and_sticky_bits)
+{
+    Put(PathOf("a.pdf"), "old");
+    ASSERT_EQ(::chmod(PathOf("a.pdf").c_str(), 07755), 0);
+    ASSERT_TRUE(WriteWholeFile(PathOf("a.pdf"), "new", true).has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat(PathOf("a.pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// The temporary name does not grow with the file's, so the longest name a
+// folder allows can be written.
+TEST_F(WholeFile, a_name_of_the_longest_length_allowed_can_be_written)
+{
+    const std::string name(255 - 4, 'n');
+    for (const bool replace : {false, true}) {
+        const auto written = WriteWholeFile(PathOf(name + ".dxf"), "drawing", replace);
+        ASSERT_TRUE(written.has_value()) << written.error();
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{name + ".dxf"});
+}
+
+// Each way a new file can take its name, alone, as on a file system that
+// has only that one: it writes the whole file and never replaces one that
+// appeared meanwhile.
+TEST_F(WholeFile, every_way_of_committing_a_new_file_refuses_to_replace_one)
+{
+    for (const NewFileCommit way : kNewFileCommits) {
+        const std::array ways{way};
+        const std::string path = PathOf("new.dxf");
+        auto pending = PendingFile::Beside(path);
+        ASSERT_TRUE(pending.has_value()) << pending.error();
+        ASSERT_TRUE(pending->Fill("whole", 0640).has_value());
+        const auto committed = pending->Commit(false, ways);
+        ASSERT_TRUE(committed.has_value()) << committed.error();
+        EXPECT_EQ(Read(path), "whole");
+        EXPECT_EQ(fs::status(path).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+        auto late = PendingFile::Beside(path);
+        ASSERT_TRUE(late.has_value());
+        ASSERT_TRUE(late->Fill("late", 0640).has_value());
+        const auto refused = late->Commit(false, ways);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_NE(refused.error().find("already exists"), std::string::npos) << refused.error();
+        EXPECT_EQ(Read(path), "whole");
+        EXPECT_EQ(Names(), std::vector<std::string>{"new.dxf"}) << "a temporary file was left";
+        fs::remove(path);
+    }
+}
+
 TEST_F(WholeFile, an_unwritable_place_is_a_clear_error_that_leaves_nothing)
 {
     for (const std::string& path : {PathOf("missing/a.svg"), std::string("")}) {

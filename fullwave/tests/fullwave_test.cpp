@@ -204,11 +204,31 @@ TEST_F(Engine, the_port_is_checked_once_for_a_guide_and_mesh_and_a_bad_one_stops
     EXPECT_NE(bad.error().find("within 0.0200 of everything (limit 0.005)"), std::string::npos);
 }
 
-TEST_F(Engine, a_missing_engine_is_named_with_how_to_install_it)
+// A missing script of ours is not a missing openEMS, and is named as such.
+TEST_F(Engine, a_missing_engine_or_script_is_named_with_what_to_do)
 {
-    const auto missing = CheckEngine({"/nonexistent/python3", STUB_ENGINE, ""});
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_NE(missing.error().find("apt-get install openems python3-openems"), std::string::npos);
+    const struct {
+        EngineSetup setup;
+        EngineProblem::Kind kind;
+        const char* says;
+    } cases[] = {
+        {{"/nonexistent/python3", STUB_ENGINE, ""},
+         EngineProblem::Kind::MissingEngine,
+         "apt-get install openems python3-openems"},
+        {{"/usr/bin/python3", "/nonexistent/simulate.py", ""},
+         EngineProblem::Kind::MissingScript,
+         "the full-wave engine script is missing (/nonexistent/simulate.py)"},
+        {{"/usr/bin/python3", "", ""},
+         EngineProblem::Kind::MissingScript,
+         "the full-wave engine script is missing; reinstall"},
+    };
+    for (const auto& c : cases) {
+        const auto missing = CheckEngine(c.setup);
+        ASSERT_FALSE(missing.has_value()) << c.says;
+        EXPECT_EQ(missing.error().kind, c.kind) << c.says;
+        EXPECT_NE(missing.error().message.find(c.says), std::string::npos)
+            << missing.error().message;
+    }
 }
 
 TEST_F(Engine, tuning_finds_the_length_that_matches_at_the_design_frequency_in_seven_runs)

@@ -1,7 +1,12 @@
 """Stands in for the full-wave engine in the tests of the program's side of
 it: reads a job, writes a result whose S11 is that of one resonance at a
 frequency set by the slot length (f_r = f0 * L0 / L, L0 = 14 mm), counts its
-runs in COUNT_FILE, prints progress lines, and fails on request."""
+runs in COUNT_FILE, prints progress lines, and fails on request.
+
+A hostile or broken engine, on request: STUB_PROGRESS_LINE is printed as one
+more progress line, STUB_RESULT_PATCH (a JSON object) replaces top-level keys
+of the result, STUB_REVERSE_SWEEP reverses the sweep and STUB_S11_SCALE
+scales every S11."""
 
 import json
 import math
@@ -18,6 +23,8 @@ count = os.environ.get("COUNT_FILE")
 if count and not job.get("port_check"):
     with open(count, "a") as f:
         f.write("run\n")
+if os.environ.get("STUB_PROGRESS_LINE"):
+    print(os.environ["STUB_PROGRESS_LINE"], file=sys.stderr)
 for step in range(1, 5):
     print(json.dumps({"stage": "run", "timestep": step * 100, "max_timesteps": 400,
                       "energy_db": -12.5 * step}), file=sys.stderr)
@@ -53,7 +60,7 @@ points = job["sweep"]["points"]
 for i in range(points):
     f = job["sweep"]["low_mhz"] + i * (job["sweep"]["high_mhz"] - job["sweep"]["low_mhz"]) / (points - 1)
     y = complex(1.0, q * (f / resonance - resonance / f))
-    s11 = (1 - y) / (1 + y)
+    s11 = (1 - y) / (1 + y) * float(os.environ.get("STUB_S11_SCALE", "1"))
     sweep.append({"mhz": f, "s11_re": s11.real, "s11_im": s11.imag})
 angles = [-90 + 0.5 * i for i in range(361)]
 n = len(job["slots"])
@@ -69,4 +76,7 @@ result = {"schema": 1, "mesh": {"name": job["mesh"], "cells": 12345},
                                                        "phase_deg": 0.0} for k in range(n)],
           "seconds": 0.1, "timesteps": 400, "energy_decay_db": -50.0,
           "model": "a stand-in engine", "port_check": None}
+if os.environ.get("STUB_REVERSE_SWEEP"):
+    result["sweep"].reverse()
+result.update(json.loads(os.environ.get("STUB_RESULT_PATCH", "{}")))
 json.dump(result, open(sys.argv[2], "w"))

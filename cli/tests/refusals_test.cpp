@@ -1,0 +1,262 @@
+#include "run_cli.h"
+
+#include "testing/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace pelorin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCli;
+
+const std::vector<std::string> kEightSlots{"--slots", "8",      "--waveguide",
+                                           "WR-90",   "--freq", "10368"};
+
+std::vector<std::string> With(const std::vector<std::string>& design,
+                              std::vector<std::string> extra)
+{
+    std::vector<std::string> args = design;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// Runs with environment variables set for the one run.
+class Environment {
+public:
+    explicit Environment(std::vector<std::pair<std::string, std::string>> variables)
+        : variables_(std::move(variables))
+    {
+        for (const auto& [name, value] : variables_) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& variable : variables_) {
+            ::unsetenv(variable.first.c_str());
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> variables_;
+};
+
+class Refusals : public pelorin::testing::ScratchFolder {};
+
+// Work that would never end, or end in nonsense, is refused before it
+// starts: exit 2, nothing printed and nothing written, with the option to
+// change named.
+TEST_F(Refusals, bounded_work_is_refused_before_anything_is_done)
+{
+    const std::vector<std::string> huge{"--slots",  "8",   "--wide", "1e7",
+                                        "--narrow", "4e6", "--freq", "0.001"};
+    const std::vector<std::string> big{"--slots",  "8",  "--wide", "100",
+                                       "--narrow", "40", "--freq", "60"};
+    const struct {
+        std::vector<std::string> args;
+        std::string paper; // PAPERSIZE, the system's paper
+        const char* says;
+    } cases[] = {
+        {With(kEightSlots, {"--slot-length", "1e9", "--template", PathOf("x.pdf")}), "",
+         "--slot-length: 1e+09 mm slots are longer than the 18.69 mm between slot centres"},
+        {With(kEightSlots, {"--slot-length", "1e308", "--template", PathOf("x.pdf")}), "",
+         "--slot-length: 1e+308 mm slots"},
+        {With(kEightSlots, {"--slot-length", "100", "--layout"}), "", "neighbouring slots would"},
+        {{"--slots", "1", "--waveguide", "WR-90", "--freq", "9300", "--slot-length", "25", "--csv",
+          PathOf("x.csv")},
+         "",
+         "--slot-length: 25.00 mm slots would pass the end plate"},
+        {{"--slots", "1", "--waveguide", "WR-90", "--freq", "9740", "--csv", PathOf("x.csv")},
+         "",
+         "--freq: the slots' outer edges, 11.72 mm from the centreline, pass the side wall at "
+         "11.43 mm"},
+        {With(kEightSlots,
+              {"--slot-length", "1e-300", "--slot-ends", "round", "--template", PathOf("x.pdf")}),
+         "", "--slot-ends round: 0.00 mm slots are shorter than their 1.87 mm width"},
+        {With(kEightSlots, {"--wall", "1e-300", "--template", PathOf("x.pdf")}), "", "--wall: "},
+        {With(kEightSlots, {"--tolerance", "10", "--analyse"}), "", "--tolerance is so large"},
+        {With(kEightSlots, {"--sweep", "1000:2000:10", "--analyse"}), "",
+         "--sweep: every frequency of it is at or below the guide's cutoff, 6561.68 MHz"},
+        {With(big, {"--template", PathOf("x.pdf")}), "",
+         "--template: the drawing would take 6688 pages of a4 paper, more than the 1000"},
+        {With(huge, {"--report", PathOf("x.pdf")}), "", "--report: the drawing would take"},
+        {With(huge, {"--template", PathOf("x.svg")}), "",
+         "--template: the drawing would be 1544052 m long, more than the 1000 m"},
+        {With(huge, {"--template", PathOf("x.dxf")}), "", "--template: the drawing would be"},
+        {With(kEightSlots, {"--template", PathOf("x.pdf")}), "a7",
+         "--template: a7 paper (74.00 x 105.00 mm) is too small for a page of the drawing"},
+    };
+    for (const auto& c : cases) {
+        const Environment paper(c.paper.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                                                : std::vector<std::pair<std::string, std::string>>{
+                                                      {"PAPERSIZE", c.paper}});
+        for (const bool json : {false, true}) {
+            auto args = c.args;
+            if (json) {
+                args.push_back("--json");
+            }
+            const auto run = RunCli(args);
+            EXPECT_EQ(run.status, kExitUsage) << c.says;
+            EXPECT_EQ(run.out, "") << c.says;
+            EXPECT_TRUE(run.err.starts_with("pelorin-cli: error: ")) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_TRUE(FilesInFolder().empty()) << c.says;
+        }
+    }
+}
+
+// A slot that only comes near the side wall is built, with a warning in
+// every output.
+TEST_F(Refusals, a_slot_near_the_side_wall_is_a_warning_in_every_output)
+{
+    const std::vector<std::string> near{"--slots", "1", "--waveguide", "WR-90", "--freq", "9700"};
+    const auto text = RunCli(With(near, {"--layout"}));
+    ASSERT_EQ(text.status, kExitSuccess) << text.err;
+    EXPECT_NE(text.err.find("pelorin-cli: warning: The slots' outer edges, 11.17 mm from the "
+                            "centreline, are within 0.26 mm of the side wall"),
+              std::string::npos)
+        << text.err;
+    const auto json = nlohmann::json::parse(RunCli(With(near, {"--json"})).out);
+    bool warned = false;
+    for (const auto& warning : json["warnings"]) {
+        warned = warned || warning["code"] == "slot-near-side-wall";
+    }
+    EXPECT_TRUE(warned) << json["warnings"].dump();
+    EXPECT_EQ(RunCli(kEightSlots).err, "") << "a slot in the middle of the wall is no warning";
+}
+
+// Every file option is checked before any work: two that name one file are
+// a usage error, and a file that cannot be written stops the run before the
+// first file is written or the engine starts.
+TEST_F(Refusals, files_are_checked_together_before_any_work)
+{
+    fs::create_directory(PathOf("folder"));
+    fs::create_directory_symlink(PathOf("folder"), PathOf("alias"));
+    Save("folder/kept.pdf", "the user's own");
+    fs::create_hard_link(PathOf("folder/kept.pdf"), PathOf("hard.pdf"));
+    const std::string runs = PathOf("runs");
+    const Environment engine({{"PELORIN_FULLWAVE_SCRIPT", STUB_ENGINE},
+                              {"XDG_CACHE_HOME", PathOf("cache")},
+                              {"COUNT_FILE", runs}});
+    const std::vector<std::string> fullWave{"--verify", "--mesh", "coarse"};
+
+    const struct {
+        std::vector<std::string> files;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--template", PathOf("a.pdf"), "--report", PathOf("a.pdf"), "--force"},
+         kExitUsage,
+         "--template and --report both name"},
+        {{"--template", PathOf("folder/kept.pdf"), "--report", PathOf("alias/kept.pdf"), "--force"},
+         kExitUsage,
+         "--template and --report both name"},
+        {{"--template", PathOf("folder/new.pdf"), "--report", PathOf("alias/new.pdf")},
+         kExitUsage,
+         "--template and --report both name"},
+        {{"--template", PathOf("hard.pdf"), "--report", PathOf("folder/kept.pdf"), "--force"},
+         kExitUsage,
+         "--template and --report both name"},
+        {{"--plots", PathOf("a.pdf"), "--report", PathOf("a.pdf")},
+         kExitUsage,
+         "--plots and --report both name"},
+        {{"--template", PathOf("a.pdf"), "--report", PathOf("folder/kept.pdf")},
+         kExitCalculationFailed,
+         "kept.pdf: it already exists; give --force to replace it"},
+        {{"--template", PathOf("a.pdf"), "--csv", PathOf("missing/a.csv")},
+         kExitCalculationFailed,
+         "a.csv: the folder "},
+        {{"--template", PathOf("a.pdf"), "--csv", PathOf("folder"), "--force"},
+         kExitCalculationFailed,
+         "folder: it is a directory; give the path of a regular file"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunCli(With(With(kEightSlots, fullWave), c.files));
+        EXPECT_EQ(run.status, c.status) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(PathOf("a.pdf"))) << c.says;
+        EXPECT_FALSE(fs::exists(PathOf("folder/new.pdf"))) << c.says;
+        EXPECT_EQ(Read(PathOf("folder/kept.pdf")), "the user's own") << c.says;
+        EXPECT_FALSE(fs::exists(runs)) << c.says << ": the engine ran first";
+    }
+}
+
+// The full-wave engine's environment and its answers are checked, never
+// trusted: a fault is a message and exit 1, with the JSON's error object,
+// nothing is cached and no escape sequence reaches the terminal.
+TEST_F(Refusals, a_hostile_environment_or_engine_is_an_error_not_an_abort)
+{
+    Save("not-a-folder", "a file");
+    const std::vector<std::string> verify =
+        With(kEightSlots, {"--verify", "--mesh", "coarse", "--slot-length", "14", "--json"});
+    const struct {
+        std::vector<std::pair<std::string, std::string>> environment;
+        const char* says; // empty: the run succeeds
+    } cases[] = {
+        {{{"TMPDIR", "/nonexistent"}},
+         "cannot make a work folder in /nonexistent (TMPDIR): No such file or directory"},
+        {{{"TMPDIR", PathOf("not-a-folder")}}, "(TMPDIR): Not a directory"},
+        {{{"TMPDIR", ""}}, ""},
+        {{{"XDG_CACHE_HOME", PathOf("not-a-folder")}}, ""},
+        {{{"STUB_PROGRESS_LINE", R"({"stage": 5, "timestep": "x", "max_timesteps": [1]})"}}, ""},
+        {{{"STUB_PROGRESS_LINE",
+           R"({"stage": "run", "timestep": 1e308, "max_timesteps": 1e-308})"}},
+         ""},
+        {{{"STUB_RESULT_PATCH",
+           R"({"slot_voltages": [{"number": 1e300, "magnitude": 1, "phase_deg": 0}]})"}},
+         "the engine's result cannot be used: a slot number is not a whole number in range"},
+        {{{"STUB_RESULT_PATCH",
+           R"({"slot_voltages": [{"number": 9, "magnitude": 1, "phase_deg": 0}]})"}},
+         "it names a slot the array does not have"},
+        {{{"STUB_REVERSE_SWEEP", "1"}}, "its sweep is not in order of rising frequency"},
+        {{{"STUB_S11_SCALE", "2"}}, "it reflects more than it was sent (|S11| = 1."},
+        {{{"STUB_RESULT_PATCH", R"({"mesh": {"name": "coarse\u001b[2J", "cells": 5}})"}},
+         "it is of another mesh than the one asked for"},
+        {{{"STUB_RESULT_PATCH", R"({"model": "\u001b]0;owned\u0007"})"}},
+         "its text holds control characters"},
+        {{{"STUB_RESULT_PATCH", R"({"directivity_dbi": "high"})"}},
+         "the directivity is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        auto environment = c.environment;
+        environment.push_back({"PELORIN_FULLWAVE_SCRIPT", STUB_ENGINE});
+        if (environment.front().first != "XDG_CACHE_HOME") {
+            environment.push_back({"XDG_CACHE_HOME", PathOf("cache")});
+        }
+        const Environment set(environment);
+        const auto run = RunCli(verify);
+        const std::string says = c.says;
+        ASSERT_TRUE(nlohmann::json::accept(run.out)) << says << run.out;
+        const auto json = nlohmann::json::parse(run.out);
+        if (says.empty()) {
+            EXPECT_EQ(run.status, kExitSuccess) << environment.front().second << run.err;
+            EXPECT_TRUE(json["error"].is_null()) << json["error"].dump();
+        } else {
+            EXPECT_EQ(run.status, kExitCalculationFailed) << says;
+            EXPECT_EQ(json["error"]["kind"], "FullWaveFailed") << says;
+            const std::string message = json["error"]["message"];
+            EXPECT_NE(message.find(says), std::string::npos) << message;
+            EXPECT_EQ(message.find('\x1b'), std::string::npos) << says;
+            const fs::path cache = PathOf("cache/pelorin/fullwave");
+            if (fs::is_directory(cache)) {
+                // The two port checks, which passed, and not the array's run.
+                EXPECT_LE(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 2)
+                    << says;
+            }
+        }
+        fs::remove_all(PathOf("cache")); // so no case takes another's result
+    }
+}
+
+} // namespace
+} // namespace pelorin::cli
