@@ -15,6 +15,8 @@ constexpr std::complex<double> kJ{0.0, 1.0};
 // array's length wide in u.
 constexpr double kSamplesPerLobe = 32.0;
 constexpr int kLeastGridPoints = 4001;
+// More than any array laid out needs (10000 slots take about 1e5), and within an int.
+constexpr double kMostGridPoints = 1e8;
 
 // 8-point Gauss-Legendre on [-1, 1].
 constexpr std::array<double, 4> kGaussNodes{0.1834346424956498, 0.5255324099163290,
@@ -66,7 +68,9 @@ double ArrayPattern::Power(double u) const
 int ArrayPattern::GridPoints() const
 {
     const double lobes = wavenumberPerMm_ * lengthMm_ / std::numbers::pi; // across u = -1..1
-    return std::max(kLeastGridPoints, static_cast<int>(std::ceil(kSamplesPerLobe * lobes)) + 1);
+    // Clamped before the conversion: no array laid out comes near the bound.
+    const double points = std::min(std::ceil(kSamplesPerLobe * lobes), kMostGridPoints);
+    return std::max(kLeastGridPoints, static_cast<int>(points) + 1);
 }
 
 std::vector<double> ArrayPattern::PowerOnGrid(int count) const
@@ -97,8 +101,9 @@ double ArrayPattern::IntegratedPower() const
     // Panels short enough that the fastest term, exp(j k L u), turns through
     // under a radian across one: 8 Gauss points then integrate it to far
     // better than the 0.01 dB asked of a directivity.
-    const int panels =
-        std::max(16, static_cast<int>(std::ceil(2.0 * wavenumberPerMm_ * lengthMm_)));
+    const int panels = std::max(
+        16,
+        static_cast<int>(std::min(std::ceil(2.0 * wavenumberPerMm_ * lengthMm_), kMostGridPoints)));
     const double half = 1.0 / panels; // half a panel's width in u
     constexpr std::size_t kNodes = 2 * kGaussNodes.size();
     std::array<double, kNodes> offsets{};

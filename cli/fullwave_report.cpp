@@ -159,8 +159,8 @@ void ShowProgress(const std::string& what, const fullwave::Progress& progress)
         return;
     }
     constexpr std::size_t kWidth = 30;
-    const auto done =
-        std::min(kWidth, static_cast<std::size_t>(std::max(0.0, progress.fraction) * kWidth + 0.5));
+    const double fraction = std::clamp(progress.fraction, 0.0, 1.0);
+    const auto done = static_cast<std::size_t>(fraction * kWidth + 0.5);
     std::string line =
         fmt::format("\r{} [{}{}] {:3.0f} % {}", what, std::string(done, '#'),
                     std::string(kWidth - done, '.'), 100.0 * progress.fraction, progress.stage);

@@ -35,8 +35,11 @@ Numbers take a full stop for decimals; a comma may only separate thousands (10,0
 
 Exit status:
   0  the design was calculated and everything asked for was written
-  1  the design cannot be calculated, or a file or standard output cannot be written
-  2  a usage error: a missing, unknown or malformed option)";
+  1  the design cannot be calculated, the full-wave engine or a temporary
+     folder is missing, or a file or standard output cannot be written
+  2  a usage error: a missing, unknown or malformed option, or work refused as
+     unbounded (a drawing of over 1000 pages, slots that overlap or pass a
+     wall); nothing was printed, written or simulated)";
 
 // Refuses an empty value, and one that is one of our own options: that is
 // an option whose value was forgotten.

@@ -105,8 +105,9 @@ std::vector<Drawing> TablePages(const Table& table, const PaperSize& paper)
 {
     const double usable = paper.heightMm - 2.0 * kPageMarginMm - HeadingHeight(table) -
                           kTableRowMm /* column headings */ - 8.0 /* page number */;
-    const std::size_t perPage =
-        std::max<std::size_t>(1, static_cast<std::size_t>(usable / kTableRowMm));
+    // Clamped before the conversion, which a page too short to hold a row
+    // would otherwise make from a negative number.
+    const auto perPage = static_cast<std::size_t>(std::clamp(usable / kTableRowMm, 1.0, 1e6));
     const std::size_t pageCount =
         std::max<std::size_t>(1, (table.rows.size() + perPage - 1) / perPage);
     std::vector<Drawing> pages;
