@@ -158,7 +158,7 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
                                 drawing::FormatMm(outcome.layout->slotLengthMm),
                                 outcome.slotLengthReason));
     for (const design::DesignWarning& warning : outcome.warnings) {
-        lines.push_back("Warning: " + warning.text);
+        lines.push_back("Warning: " + WarningText(warning));
     }
     return lines;
 }
@@ -342,7 +342,7 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
 {
     PrintResults(outcome.fields, out);
     for (const design::DesignWarning& warning : outcome.warnings) {
-        err << kProgram << "warning: " << warning.text << "\n";
+        err << kProgram << "warning: " << WarningText(warning) << "\n";
     }
     if (options.layout && outcome.layout) {
         out << "\n" << LayoutText(*outcome.layout, outcome.slotLengthReason);
@@ -351,8 +351,9 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
     if (outcome.prediction) {
         out << "\n" << AnalysisText(*outcome.prediction, f0);
     }
-    const bool nearTe20 = std::ranges::any_of(
-        outcome.warnings, [](const design::DesignWarning& w) { return w.code == "near-te20"; });
+    const bool nearTe20 = std::ranges::any_of(outcome.warnings, [](const design::DesignWarning& w) {
+        return w.kind == design::WarningKind::NearTe20;
+    });
     if (!outcome.portChecks.empty()) {
         out << "\nPort and mesh checked: " << outcome.portChecks[0] << "; " << outcome.portChecks[1]
             << ".\n";

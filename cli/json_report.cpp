@@ -1,4 +1,5 @@
 #include "cli/json_report.h"
+#include "cli/wording.h"
 
 #include "analysis/statements.h"
 #include "calc/result_text.h"
@@ -66,7 +67,8 @@ json Warnings(const Report& report)
 {
     json warnings = json::array();
     for (const design::DesignWarning& warning : report.warnings) {
-        warnings.push_back({{"code", warning.code}, {"message", warning.text}});
+        warnings.push_back(
+            {{"code", design::Code(warning.kind)}, {"message", WarningText(warning)}});
     }
     return warnings;
 }

@@ -1,6 +1,7 @@
 #include "design/design_warnings.h"
 
 #include "calc/checked.h"
+#include "calc/enum_table.h"
 #include "calc/result_text.h"
 #include "calc/words.h"
 #include "design/modes.h"
@@ -23,6 +24,7 @@ std::string Mhz(double ghz)
 using Check = std::optional<std::string> (*)(const DesignValues& values, double operatingGHz);
 
 struct WarningRow {
+    WarningKind kind;
     std::string_view code;
     Check check;
 };
@@ -92,7 +94,7 @@ std::optional<std::string> NearTe20(const DesignValues& values, double ghz)
     return "The operating frequency is less than 10 % below the cutoff of the TE20 mode (" +
            Mhz(*te20) +
            "): the slots couple to each other through that mode inside the guide, and the "
-           "design is much less reliable; check it with --verify.";
+           "design is much less reliable.";
 }
 
 std::optional<std::string> Te01Propagates(const DesignValues& values, double ghz)
@@ -136,17 +138,23 @@ std::optional<std::string> SlotNearSideWall(const DesignValues& values, double)
                        edge, wall - edge);
 }
 
-constexpr std::array kWarnings{
-    WarningRow{"negative-input", NegativeInputs},
-    WarningRow{"fractional-slot-count", FractionalSlotCount},
-    WarningRow{"near-cutoff", NearCutoff},
-    WarningRow{"te20-propagates", Te20Propagates},
-    WarningRow{"near-te20", NearTe20},
-    WarningRow{"te01-propagates", Te01Propagates},
-    WarningRow{"slot-near-side-wall", SlotNearSideWall},
-};
+constexpr std::array<WarningRow, kCountOf<WarningKind>> kWarnings{{
+    {WarningKind::NegativeInput, "negative-input", NegativeInputs},
+    {WarningKind::FractionalSlotCount, "fractional-slot-count", FractionalSlotCount},
+    {WarningKind::NearCutoff, "near-cutoff", NearCutoff},
+    {WarningKind::Te20Propagates, "te20-propagates", Te20Propagates},
+    {WarningKind::NearTe20, "near-te20", NearTe20},
+    {WarningKind::Te01Propagates, "te01-propagates", Te01Propagates},
+    {WarningKind::SlotNearSideWall, "slot-near-side-wall", SlotNearSideWall},
+}};
+static_assert(CoversEveryValueInOrder(kWarnings, &WarningRow::kind));
 
 } // namespace
+
+std::string_view Code(WarningKind kind)
+{
+    return RowFor(kWarnings, kind).code;
+}
 
 std::vector<DesignWarning> DesignWarnings(const DesignValues& values)
 {
@@ -157,7 +165,7 @@ std::vector<DesignWarning> DesignWarnings(const DesignValues& values)
     }
     for (const WarningRow& row : kWarnings) {
         if (auto text = row.check(values, *ghz)) {
-            warnings.push_back({row.code, *std::move(text)});
+            warnings.push_back({row.kind, *std::move(text)});
         }
     }
     return warnings;

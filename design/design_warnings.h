@@ -8,10 +8,25 @@
 
 namespace pelorin::design {
 
-// A design that computes but will work badly, with a code that stays the
-// same when the wording changes.
+// What a design that computes but will work badly is warned of.
+enum class WarningKind {
+    NegativeInput,
+    FractionalSlotCount,
+    NearCutoff,
+    Te20Propagates,
+    NearTe20,
+    Te01Propagates,
+    SlotNearSideWall,
+    Count
+};
+
+// The warning's code, which stays the same when the wording changes.
+std::string_view Code(WarningKind kind);
+
+// A warning, in words that describe the design; what to do about it is the
+// front end's to say, in its own words.
 struct DesignWarning {
-    std::string_view code;
+    WarningKind kind;
     std::string text;
 };
 
