@@ -201,7 +201,8 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
     const std::vector<drawing::ChartSpec> charts{
         MatchChart(*outcome.prediction, f0,
                    outcome.verification ? &*outcome.verification : nullptr),
-        PatternChart(*outcome.prediction, outcome.simulated ? &*outcome.simulated : nullptr)};
+        PatternChart(*outcome.prediction,
+                     outcome.verification ? &outcome.verification->pattern : nullptr)};
     if (!options.plotsPath.empty() &&
         !Write(outcome, options.plotsPath, "--plots",
                PlotsFile(charts, FormatOfPath(options.plotsPath) == TemplateFormat::Pdf),

@@ -13,15 +13,16 @@
 namespace pelorin::cli {
 namespace {
 
-std::string Band(const std::optional<fullwave::FrequencyBand>& band, double f0)
+// A run's band, whose search limit is the sweep's end.
+std::string Band(const std::optional<analysis::Band>& band, double f0)
 {
     if (!band) {
         return "none: the VSWR never falls below 2 in the sweep";
     }
-    return fmt::format("{}{} to {}{} MHz, {} MHz wide ({} %)", band->lowAtSweepEnd ? "below " : "",
-                       Fixed(band->lowMHz, 2), band->highAtSweepEnd ? "above " : "",
-                       Fixed(band->highMHz, 2), Fixed(band->highMHz - band->lowMHz, 2),
-                       Fixed(100.0 * (band->highMHz - band->lowMHz) / f0, 2));
+    return fmt::format("{}{} to {}{} MHz, {} MHz wide ({} %)",
+                       band->low.atSearchLimit ? "below " : "", Fixed(band->low.mhz, 2),
+                       band->high.atSearchLimit ? "above " : "", Fixed(band->high.mhz, 2),
+                       Fixed(band->WidthMHz(), 2), Fixed(band->WidthPercent(f0), 2));
 }
 
 } // namespace
@@ -84,18 +85,20 @@ std::string VerificationText(const fullwave::Verification& v, const fullwave::En
                         VswrText(v.best.vswr), Fixed(v.best.mhz, 2),
                         Fixed(100.0 * (v.best.mhz - f0) / f0, 2));
     text += "VSWR below 2: " + Band(v.vswrBelow2, f0) + "\n";
-    text += fmt::format(
-        "Beam: peak at {} deg, half-power beamwidth {}, highest sidelobe {}\n", Fixed(v.peakDeg, 2),
-        v.beamwidthDeg ? Fixed(*v.beamwidthDeg, 2) + " deg" : std::string("not within +-90 deg"),
-        v.highestSidelobeDb ? Fixed(*v.highestSidelobeDb, 2) + " dB" : std::string("none"));
+    text += fmt::format("Beam: peak at {} deg, half-power beamwidth {}, highest sidelobe {}\n",
+                        Fixed(v.pattern.peakDeg, 2),
+                        v.pattern.beamwidthDeg ? Fixed(*v.pattern.beamwidthDeg, 2) + " deg"
+                                               : std::string("not within +-90 deg"),
+                        v.pattern.highestSidelobeDb ? Fixed(*v.pattern.highestSidelobeDb, 2) + " dB"
+                                                    : std::string("none"));
     if (v.directivityDbi) {
         text += fmt::format("Directivity: {} dBi (the bare tube)\n", Fixed(*v.directivityDbi, 2));
     }
-    if (!v.slotVoltages.empty()) {
+    if (!v.slots.empty()) {
         text += "Slot voltages, relative to the slot nearest the feed:";
-        for (const fullwave::SlotVoltage& slot : v.slotVoltages) {
-            text += fmt::format(" {}: {} at {} deg;", slot.number, Fixed(slot.magnitude, 3),
-                                Fixed(slot.phaseDeg, 1));
+        for (const analysis::SlotFigures& slot : v.slots) {
+            text += fmt::format(" {}: {} at {} deg;", slot.number, Fixed(slot.voltageMagnitude, 3),
+                                Fixed(slot.voltagePhaseDeg, 1));
         }
         text.back() = '\n';
     }
@@ -110,24 +113,22 @@ std::string ComparisonText(const analysis::Analysis& a, const fullwave::Verifica
     const auto optional = [](const std::optional<double>& value, int decimals) {
         return value ? Fixed(*value, decimals) : std::string("none");
     };
-    const auto modelBand = a.vswrBelow2 ? fmt::format("{} to {}", Fixed(a.vswrBelow2->low.mhz, 0),
-                                                      Fixed(a.vswrBelow2->high.mhz, 0))
-                                        : std::string("none");
-    const auto waveBand = v.vswrBelow2 ? fmt::format("{} to {}", Fixed(v.vswrBelow2->lowMHz, 0),
-                                                     Fixed(v.vswrBelow2->highMHz, 0))
-                                       : std::string("none");
+    const auto band = [](const std::optional<analysis::Band>& b) {
+        return b ? fmt::format("{} to {}", Fixed(b->low.mhz, 0), Fixed(b->high.mhz, 0))
+                 : std::string("none");
+    };
     const auto row = [](std::string_view name, const std::string& model, const std::string& wave) {
         return fmt::format("{:<28}{:>20}{:>20}\n", name, model, wave);
     };
     std::string text = fmt::format("{:<28}{:>20}{:>20}\n", "Side by side", "model", "full-wave");
     text += row(fmt::format("VSWR at {} MHz", Fixed(f0, 0)), Fixed(a.design.vswr, 3),
                 Fixed(v.atDesign.vswr, 3));
-    text += row("VSWR below 2 (MHz)", modelBand, waveBand);
-    text += row("beam peak (deg)", Fixed(a.pattern.peakDeg, 2), Fixed(v.peakDeg, 2));
-    text +=
-        row("beamwidth (deg)", optional(a.pattern.beamwidthDeg, 2), optional(v.beamwidthDeg, 2));
+    text += row("VSWR below 2 (MHz)", band(a.vswrBelow2), band(v.vswrBelow2));
+    text += row("beam peak (deg)", Fixed(a.pattern.peakDeg, 2), Fixed(v.pattern.peakDeg, 2));
+    text += row("beamwidth (deg)", optional(a.pattern.beamwidthDeg, 2),
+                optional(v.pattern.beamwidthDeg, 2));
     text += row("highest sidelobe (dB)", optional(a.pattern.highestSidelobeDb, 2),
-                optional(v.highestSidelobeDb, 2));
+                optional(v.pattern.highestSidelobeDb, 2));
     text += row("directivity (dBi)", optional(a.directivityDbi, 2), optional(v.directivityDbi, 2));
     return text;
 }

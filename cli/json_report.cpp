@@ -115,42 +115,61 @@ json BandJson(const std::optional<analysis::Band>& band)
             {"high_at_search_limit", band->high.atSearchLimit}};
 }
 
-json Prediction(const analysis::Analysis& a)
+json MatchJson(const analysis::MatchPoint& m)
+{
+    return {{"mhz", m.mhz}, {"vswr", m.vswr}, {"return_loss_db", m.returnLossDb}};
+}
+
+json MatchJson(const std::vector<analysis::MatchPoint>& points)
 {
     json match = json::array();
-    for (const analysis::MatchPoint& point : a.sweep.points) {
-        match.push_back(
-            {{"mhz", point.mhz}, {"vswr", point.vswr}, {"return_loss_db", point.returnLossDb}});
+    for (const analysis::MatchPoint& point : points) {
+        match.push_back(MatchJson(point));
     }
+    return match;
+}
+
+json PatternJson(const analysis::PatternFigures& p)
+{
+    return {{"peak_deg", p.peakDeg},
+            {"beamwidth_deg", Optional(p.beamwidthDeg)},
+            {"highest_sidelobe_db", Optional(p.highestSidelobeDb)},
+            {"angles_deg", p.anglesDeg},
+            {"relative_db", p.relativeDb}};
+}
+
+// A full-wave run gives no conductance, so its slots are written without.
+json SlotsJson(const std::vector<analysis::SlotFigures>& figures, bool withConductance)
+{
     json slots = json::array();
-    for (const analysis::SlotFigures& slot : a.slots) {
-        slots.push_back({{"number", slot.number},
-                         {"conductance", slot.conductance},
-                         {"voltage_magnitude", slot.voltageMagnitude},
-                         {"voltage_phase_deg", slot.voltagePhaseDeg}});
+    for (const analysis::SlotFigures& slot : figures) {
+        json entry = {{"number", slot.number},
+                      {"voltage_magnitude", slot.voltageMagnitude},
+                      {"voltage_phase_deg", slot.voltagePhaseDeg}};
+        if (withConductance) {
+            entry["conductance"] = slot.conductance;
+        }
+        slots.push_back(entry);
     }
+    return slots;
+}
+
+json Prediction(const analysis::Analysis& a)
+{
     const analysis::ToleranceFigures& t = a.tolerance;
     json statements = json::array();
     for (const std::string_view statement : analysis::kStatements) {
         statements.push_back(statement);
     }
     return {
-        {"design",
-         {{"mhz", a.design.mhz},
-          {"vswr", a.design.vswr},
-          {"return_loss_db", a.design.returnLossDb}}},
-        {"match", match},
+        {"design", MatchJson(a.design)},
+        {"match", MatchJson(a.sweep.points)},
         {"skipped_mhz", a.sweep.skippedMHz},
         {"bandwidth",
          {{"vswr_below_2", BandJson(a.vswrBelow2)}, {"vswr_below_1_5", BandJson(a.vswrBelow1_5)}}},
-        {"pattern",
-         {{"peak_deg", a.pattern.peakDeg},
-          {"beamwidth_deg", Optional(a.pattern.beamwidthDeg)},
-          {"highest_sidelobe_db", Optional(a.pattern.highestSidelobeDb)},
-          {"angles_deg", a.pattern.anglesDeg},
-          {"relative_db", a.pattern.relativeDb}}},
+        {"pattern", PatternJson(a.pattern)},
         {"directivity_dbi", Optional(a.directivityDbi)},
-        {"slots", slots},
+        {"slots", SlotsJson(a.slots, true)},
         {"tolerance",
          {{"mm", t.toleranceMm},
           {"runs", t.runs},
@@ -164,50 +183,19 @@ json Prediction(const analysis::Analysis& a)
         {"statements", statements}};
 }
 
-json FullWaveBand(const std::optional<fullwave::FrequencyBand>& band)
-{
-    if (!band) {
-        return nullptr;
-    }
-    return {{"low_mhz", band->lowMHz},
-            {"high_mhz", band->highMHz},
-            {"low_at_sweep_end", band->lowAtSweepEnd},
-            {"high_at_sweep_end", band->highAtSweepEnd}};
-}
-
-json MatchFigureJson(const fullwave::MatchFigure& m)
-{
-    return {{"mhz", m.mhz}, {"vswr", m.vswr}, {"return_loss_db", m.returnLossDb}};
-}
-
 json VerificationJson(const fullwave::Verification& v, const fullwave::EngineResult& r)
 {
-    json match = json::array();
-    for (const fullwave::MatchFigure& m : v.match) {
-        match.push_back(MatchFigureJson(m));
-    }
-    json slots = json::array();
-    for (const fullwave::SlotVoltage& slot : v.slotVoltages) {
-        slots.push_back({{"number", slot.number},
-                         {"voltage_magnitude", slot.magnitude},
-                         {"voltage_phase_deg", slot.phaseDeg}});
-    }
     return {{"mesh", r.mesh},
             {"cells", r.cells},
             {"seconds", r.seconds},
             {"model", r.statement},
-            {"design", MatchFigureJson(v.atDesign)},
-            {"best_match", MatchFigureJson(v.best)},
-            {"match", match},
-            {"bandwidth", {{"vswr_below_2", FullWaveBand(v.vswrBelow2)}}},
-            {"pattern",
-             {{"peak_deg", v.peakDeg},
-              {"beamwidth_deg", Optional(v.beamwidthDeg)},
-              {"highest_sidelobe_db", Optional(v.highestSidelobeDb)},
-              {"angles_deg", r.anglesDeg},
-              {"relative_db", r.relativeDb}}},
+            {"design", MatchJson(v.atDesign)},
+            {"best_match", MatchJson(v.best)},
+            {"match", MatchJson(v.match)},
+            {"bandwidth", {{"vswr_below_2", BandJson(v.vswrBelow2)}}},
+            {"pattern", PatternJson(v.pattern)},
             {"directivity_dbi", Optional(v.directivityDbi)},
-            {"slots", slots}};
+            {"slots", SlotsJson(v.slots, false)}};
 }
 
 } // namespace
@@ -228,8 +216,8 @@ std::string FullWaveReportJson(const fullwave::Verification* verification,
             {"length_mm", tuning->lengthMm},
             {"fraction_of_wavelength", tuning->fractionOfWavelength},
             {"simulations", tuning->simulations},
-            {"design", MatchFigureJson(tuning->verification.atDesign)},
-            {"bandwidth", {{"vswr_below_2", FullWaveBand(tuning->verification.vswrBelow2)}}}};
+            {"design", MatchJson(tuning->verification.atDesign)},
+            {"bandwidth", {{"vswr_below_2", BandJson(tuning->verification.vswrBelow2)}}}};
     }
     return object.dump();
 }

@@ -16,7 +16,7 @@
 namespace pelorin::cli {
 
 // The version of the JSON's shape; it changes whenever a key does.
-inline constexpr int kJsonSchema = 1;
+inline constexpr int kJsonSchema = 2;
 
 // A failure the report carries: the calculation's, or a file's.
 struct ReportedFailure {

@@ -50,7 +50,7 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
     if (fullwave != nullptr) {
         drawing::ChartSeries simulated{
             "VSWR, full-wave (openEMS)", {}, drawing::YAxis::Left, drawing::LineStyle::Centre};
-        for (const fullwave::MatchFigure& m : fullwave->match) {
+        for (const analysis::MatchPoint& m : fullwave->match) {
             simulated.points.push_back({m.mhz, std::min(m.vswr, 1e3)});
         }
         chart.series.push_back(simulated);
@@ -69,7 +69,8 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
     return chart;
 }
 
-drawing::ChartSpec PatternChart(const analysis::Analysis& a, const fullwave::EngineResult* fullwave)
+drawing::ChartSpec PatternChart(const analysis::Analysis& a,
+                                const analysis::PatternFigures* fullwave)
 {
     drawing::ChartSpec chart;
     chart.title = "Pattern in the plane of the guide's axis and the wall's normal (predicted)";

@@ -21,7 +21,7 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& prediction, double desig
 // The predicted pattern in the slots' H-plane, in dB against angle, with the
 // half-power points marked; the full-wave pattern beside it when there is one.
 drawing::ChartSpec PatternChart(const analysis::Analysis& prediction,
-                                const fullwave::EngineResult* fullwave);
+                                const analysis::PatternFigures* fullwave);
 
 // Both charts: a PDF of two pages, or one SVG sheet.
 std::expected<std::string, std::string> PlotsFile(const std::vector<drawing::ChartSpec>& charts,

@@ -59,9 +59,9 @@ bool IsPlainText(std::string_view text)
     return true;
 }
 
-MatchFigure FigureOf(double mhz, double reflection)
+analysis::MatchPoint FigureOf(double mhz, double reflection)
 {
-    return {mhz, analysis::Vswr(reflection), analysis::ReturnLossDb(reflection)};
+    return {mhz, reflection, analysis::Vswr(reflection), analysis::ReturnLossDb(reflection)};
 }
 
 // |S11| at a frequency, interpolated between the two samples around it.
@@ -80,14 +80,15 @@ double ReflectionAt(const std::vector<SweepPoint>& sweep, double mhz)
 }
 
 // Where the VSWR crosses `limit` between samples i and j.
-double Crossing(const std::vector<MatchFigure>& m, std::size_t i, std::size_t j, double limit)
+double Crossing(const std::vector<analysis::MatchPoint>& m, std::size_t i, std::size_t j,
+                double limit)
 {
     const double t = (limit - m[i].vswr) / (m[j].vswr - m[i].vswr);
     return m[i].mhz + t * (m[j].mhz - m[i].mhz);
 }
 
-std::optional<FrequencyBand> BandAround(const std::vector<MatchFigure>& m, std::size_t centre,
-                                        double limit)
+std::optional<analysis::Band> BandAround(const std::vector<analysis::MatchPoint>& m,
+                                         std::size_t centre, double limit)
 {
     if (!(m[centre].vswr < limit)) {
         return std::nullopt;
@@ -100,9 +101,9 @@ std::optional<FrequencyBand> BandAround(const std::vector<MatchFigure>& m, std::
     while (high + 1 < m.size() && m[high + 1].vswr < limit) {
         ++high;
     }
-    return FrequencyBand{low == 0 ? m.front().mhz : Crossing(m, low - 1, low, limit),
-                         high + 1 == m.size() ? m.back().mhz : Crossing(m, high, high + 1, limit),
-                         low == 0, high + 1 == m.size()};
+    return analysis::Band{{low == 0 ? m.front().mhz : Crossing(m, low - 1, low, limit), low == 0},
+                          {high + 1 == m.size() ? m.back().mhz : Crossing(m, high, high + 1, limit),
+                           high + 1 == m.size()}};
 }
 
 // The angle, between samples i and j, where the pattern is `db`.
@@ -119,7 +120,7 @@ void AddPattern(const EngineResult& r, Verification& v)
     }
     const auto peak = static_cast<std::size_t>(
         std::max_element(r.relativeDb.begin(), r.relativeDb.end()) - r.relativeDb.begin());
-    v.peakDeg = r.anglesDeg[peak];
+    v.pattern.peakDeg = r.anglesDeg[peak];
     const double top = r.relativeDb[peak];
     std::size_t left = peak;
     while (left > 0 && r.relativeDb[left] - top > kHalfPowerDb) {
@@ -130,8 +131,8 @@ void AddPattern(const EngineResult& r, Verification& v)
         ++right;
     }
     if (r.relativeDb[left] - top <= kHalfPowerDb && r.relativeDb[right] - top <= kHalfPowerDb) {
-        v.beamwidthDeg = AngleAt(r, right - 1, right, top + kHalfPowerDb) -
-                         AngleAt(r, left + 1, left, top + kHalfPowerDb);
+        v.pattern.beamwidthDeg = AngleAt(r, right - 1, right, top + kHalfPowerDb) -
+                                 AngleAt(r, left + 1, left, top + kHalfPowerDb);
     }
     // The main lobe ends at the first minimum on each side.
     std::size_t lo = peak;
@@ -148,7 +149,7 @@ void AddPattern(const EngineResult& r, Verification& v)
             sidelobe = std::max(sidelobe.value_or(-1e300), r.relativeDb[i] - top);
         }
     }
-    v.highestSidelobeDb = sidelobe;
+    v.pattern.highestSidelobeDb = sidelobe;
 }
 
 } // namespace
@@ -300,12 +301,12 @@ Verification Verify(const EngineResult& r, double designMHz)
     for (const SweepPoint& p : r.sweep) {
         v.match.push_back(FigureOf(p.mhz, std::abs(p.s11)));
     }
-    const auto best =
-        static_cast<std::size_t>(std::min_element(v.match.begin(), v.match.end(),
-                                                  [](const MatchFigure& a, const MatchFigure& b) {
-                                                      return a.vswr < b.vswr;
-                                                  }) -
-                                 v.match.begin());
+    const auto best = static_cast<std::size_t>(
+        std::min_element(v.match.begin(), v.match.end(),
+                         [](const analysis::MatchPoint& a, const analysis::MatchPoint& b) {
+                             return a.vswr < b.vswr;
+                         }) -
+        v.match.begin());
     v.best = v.match[best];
     v.atDesign = FigureOf(designMHz, ReflectionAt(r.sweep, designMHz));
     std::size_t nearest = 0;
@@ -315,9 +316,13 @@ Verification Verify(const EngineResult& r, double designMHz)
         }
     }
     v.vswrBelow2 = BandAround(v.match, v.match[nearest].vswr < 2.0 ? nearest : best, 2.0);
+    v.pattern.anglesDeg = r.anglesDeg;
+    v.pattern.relativeDb = r.relativeDb;
     AddPattern(r, v);
     v.directivityDbi = r.directivityDbi;
-    v.slotVoltages = r.slotVoltages;
+    for (const SlotVoltage& slot : r.slotVoltages) {
+        v.slots.push_back({slot.number, 0.0, slot.magnitude, slot.phaseDeg});
+    }
     return v;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/analysis.h"
 #include "fullwave/job.h"
 
 #include <complex>
@@ -55,30 +56,23 @@ inline constexpr double kReflectionSlack = 0.02;
 std::expected<void, std::string> CheckEngineResult(const EngineResult& result, const Job& job);
 std::string EngineResultJson(const EngineResult& result);
 
-struct MatchFigure {
-    double mhz;
-    double vswr;
-    double returnLossDb;
-};
-
-struct FrequencyBand {
-    double lowMHz;
-    double highMHz;
-    bool lowAtSweepEnd; // the VSWR stayed below the limit to the sweep's end
-    bool highAtSweepEnd;
-};
-
-// The figures a builder reads off a run, from its samples.
+// The figures a builder reads off a run, from its samples, in the same terms
+// as the prediction's so that both are written and drawn alike.
 struct Verification {
-    std::vector<MatchFigure> match;
-    MatchFigure best;                        // the sample of lowest VSWR
-    MatchFigure atDesign;                    // |S11| interpolated at the design frequency
-    std::optional<FrequencyBand> vswrBelow2; // around the design frequency, else the best match
-    double peakDeg = 0.0;
-    std::optional<double> beamwidthDeg;      // half power, interpolated between samples
-    std::optional<double> highestSidelobeDb; // outside the main lobe's first minima
+    std::vector<analysis::MatchPoint> match;
+    analysis::MatchPoint best;     // the sample of lowest VSWR
+    analysis::MatchPoint atDesign; // |S11| interpolated at the design frequency
+    // Around the design frequency, else the best match; an edge "at the
+    // search limit" is the sweep's end.
+    std::optional<analysis::Band> vswrBelow2;
+    // Half power interpolated between samples, the highest sidelobe outside
+    // the main lobe's first minima, and the samples as the engine gave them
+    // (relative to an arbitrary level; peakPower is unknown and 0).
+    analysis::PatternFigures pattern{};
     std::optional<double> directivityDbi;
-    std::vector<SlotVoltage> slotVoltages;
+    // Each slot's voltage relative to the slot nearest the feed; a run gives
+    // no conductance, which stays 0.
+    std::vector<analysis::SlotFigures> slots;
 };
 
 Verification Verify(const EngineResult& result, double designMHz);

@@ -72,6 +72,12 @@ TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
     EXPECT_EQ(f["verify"]["match"].size(), 201u);
     EXPECT_NEAR(f["verify"]["design"]["vswr"].get<double>(), 1.0, 0.01);
     EXPECT_EQ(f["verify"]["slots"].size(), 8u);
+    // The run's band and beam are written as the prediction's are.
+    const auto& band = f["verify"]["bandwidth"]["vswr_below_2"];
+    EXPECT_EQ(band["low_at_search_limit"], false) << band.dump();
+    EXPECT_EQ(band["high_at_search_limit"], false) << band.dump();
+    EXPECT_FALSE(band.contains("low_at_sweep_end"));
+    EXPECT_FALSE(f["verify"]["slots"][0].contains("conductance"));
 }
 
 TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say)

@@ -17,7 +17,7 @@ TEST(Json, a_design_gives_every_value_with_its_text)
         RunCli({"--slots", "10", "--wide", "0.9", "--narrow", "0.4", "--freq", "10000", "--json"});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const auto json = nlohmann::json::parse(run.out);
-    EXPECT_EQ(json["schema"], 1);
+    EXPECT_EQ(json["schema"], 2);
     EXPECT_EQ(json["inputs"]["slots"]["typed"], "10");
     EXPECT_EQ(json["inputs"]["slots"]["value"], 10.0);
     EXPECT_EQ(json["inputs"]["wide"]["value_in"], 0.9);

@@ -159,7 +159,7 @@ TEST(Robustness, the_json_states_its_schema_and_names_every_unit_in_its_keys)
     const auto run = RunCli(With({"--layout", "--json"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const auto json = nlohmann::json::parse(run.out);
-    EXPECT_EQ(json["schema"], 1);
+    EXPECT_EQ(json["schema"], 2);
     EXPECT_EQ(json["program"], "pelorin-cli 0.1.0");
     EXPECT_EQ(json["inputs"]["waveguide"], "WR-90");
     EXPECT_EQ(json["inputs"]["wide"]["typed"], "0.900");

@@ -93,7 +93,7 @@ TEST(Waveguides, the_list_in_json_gives_every_name_and_the_cutoff)
     const auto run = RunCli({"--list-waveguides", "--json"});
     ASSERT_EQ(run.status, kExitSuccess);
     const auto json = nlohmann::json::parse(run.out);
-    EXPECT_EQ(json["schema"], 1);
+    EXPECT_EQ(json["schema"], 2);
     ASSERT_EQ(json["waveguides"].size(), 22u);
     for (const auto& guide : json["waveguides"]) {
         // TE10 cuts off where the wide dimension is half a wavelength.

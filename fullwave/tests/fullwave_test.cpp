@@ -60,10 +60,10 @@ TEST(Verify, reads_the_match_and_its_band_off_the_samples)
         return f0 * (s + std::sqrt(s * s + 4.0)) / 2.0;
     };
     ASSERT_TRUE(v.vswrBelow2.has_value());
-    EXPECT_NEAR(v.vswrBelow2->lowMHz, edge(-1.0), 0.1);
-    EXPECT_NEAR(v.vswrBelow2->highMHz, edge(+1.0), 0.1);
-    EXPECT_FALSE(v.vswrBelow2->lowAtSweepEnd);
-    for (const MatchFigure& m : v.match) {
+    EXPECT_NEAR(v.vswrBelow2->low.mhz, edge(-1.0), 0.1);
+    EXPECT_NEAR(v.vswrBelow2->high.mhz, edge(+1.0), 0.1);
+    EXPECT_FALSE(v.vswrBelow2->low.atSearchLimit);
+    for (const analysis::MatchPoint& m : v.match) {
         const double gamma = (m.vswr - 1.0) / (m.vswr + 1.0);
         EXPECT_NEAR(m.returnLossDb, std::min(100.0, -20.0 * std::log10(gamma)), 1e-6);
     }
@@ -81,10 +81,10 @@ TEST(Verify, reads_the_beam_off_the_sampled_pattern)
             std::log10(std::max(1e-10, std::pow(std::cos(deg * std::numbers::pi / 180), 2))));
     }
     Verification v = Verify(r, 10368.0);
-    EXPECT_NEAR(v.peakDeg, 0.0, 1e-9);
-    ASSERT_TRUE(v.beamwidthDeg.has_value());
-    EXPECT_NEAR(*v.beamwidthDeg, 90.0, 0.1);
-    EXPECT_FALSE(v.highestSidelobeDb.has_value());
+    EXPECT_NEAR(v.pattern.peakDeg, 0.0, 1e-9);
+    ASSERT_TRUE(v.pattern.beamwidthDeg.has_value());
+    EXPECT_NEAR(*v.pattern.beamwidthDeg, 90.0, 0.1);
+    EXPECT_FALSE(v.pattern.highestSidelobeDb.has_value());
 
     // Twenty equal in-phase sources half a wavelength apart: sidelobes near -13.2 dB.
     r.relativeDb.clear();
@@ -94,10 +94,10 @@ TEST(Verify, reads_the_beam_off_the_sampled_pattern)
         r.relativeDb.push_back(10.0 * std::log10(std::max(1e-10, af * af)));
     }
     v = Verify(r, 10368.0);
-    ASSERT_TRUE(v.highestSidelobeDb.has_value());
-    EXPECT_NEAR(*v.highestSidelobeDb, -13.2, 0.2);
-    ASSERT_TRUE(v.beamwidthDeg.has_value());
-    EXPECT_NEAR(*v.beamwidthDeg, 0.886 * 2.0 / 20.0 * 180.0 / std::numbers::pi, 0.3);
+    ASSERT_TRUE(v.pattern.highestSidelobeDb.has_value());
+    EXPECT_NEAR(*v.pattern.highestSidelobeDb, -13.2, 0.2);
+    ASSERT_TRUE(v.pattern.beamwidthDeg.has_value());
+    EXPECT_NEAR(*v.pattern.beamwidthDeg, 0.886 * 2.0 / 20.0 * 180.0 / std::numbers::pi, 0.3);
 }
 
 // The program's side of the engine, with a stand-in engine script.
