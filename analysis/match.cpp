@@ -66,7 +66,8 @@ std::vector<double> DefaultSweep(double designMHz)
     constexpr int kPoints = 401;
     std::vector<double> mhz;
     for (int i = 0; i < kPoints; ++i) {
-        mhz.push_back(designMHz * (0.95 + 0.1 * i / (kPoints - 1)));
+        mhz.push_back(designMHz *
+                      ((1.0 - kSweepHalfWidth) + 2.0 * kSweepHalfWidth * i / (kPoints - 1)));
     }
     return mhz;
 }

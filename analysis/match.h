@@ -42,7 +42,11 @@ struct LineSolution {
 Expected<MatchPoint> MatchAt(const GuideLine& line, double mhz);
 Expected<LineSolution> SolveLine(const GuideLine& line, double mhz);
 
-// 401 points from 5 % below to 5 % above the design frequency.
+// A sweep's default reach either side of the design frequency, as a share
+// of it: wide enough for the band of any practical array.
+inline constexpr double kSweepHalfWidth = 0.05;
+
+// 401 points from kSweepHalfWidth below to as far above the design frequency.
 std::vector<double> DefaultSweep(double designMHz);
 
 struct MatchSweep {

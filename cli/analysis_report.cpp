@@ -59,20 +59,6 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
-analysis::ArrayModel ModelFromLayout(const DesignValues& values, const design::Layout& layout)
-{
-    analysis::ArrayModel model;
-    model.wideMm = layout.wideMm;
-    model.narrowMm = values.Get(Quantity::NarrowMm).value_or(0.0);
-    model.designFrequencyMHz = values.Input(InputField::FreqTextbox).value_or(0.0);
-    for (const design::SlotPlacement& slot : layout.slots) {
-        model.slots.push_back({slot.distanceMm, slot.side == design::Side::Left
-                                                    ? layout.slotOffsetMm
-                                                    : -layout.slotOffsetMm});
-    }
-    return model;
-}
-
 std::expected<std::vector<double>, std::string> SweepFrom(std::string_view text)
 {
     const auto failed = [] {

@@ -11,11 +11,6 @@
 
 namespace pelorin::cli {
 
-// The array as the models see it, from the cutting list: each slot at its
-// distance from the end plate, left of the centreline (seen from the end
-// plate) on the + side.
-analysis::ArrayModel ModelFromLayout(const DesignValues& values, const design::Layout& layout);
-
 // "LOW:HIGH:STEP" in MHz, as typed: the frequencies, or why they are none.
 std::expected<std::vector<double>, std::string> SweepFrom(std::string_view text);
 

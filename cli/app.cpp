@@ -9,7 +9,6 @@
 #include "cli/fullwave_report.h"
 #include "cli/json_report.h"
 #include "cli/layout_text.h"
-#include "cli/option_fields.h"
 #include "cli/options.h"
 #include "cli/plots.h"
 #include "cli/request.h"
@@ -25,11 +24,14 @@
 #include "drawing/figures.h"
 #include "files/whole_file.h"
 #include "fullwave/engine.h"
+#include "run/design_run.h"
+#include "run/shapes.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include <algorithm>
@@ -65,14 +67,14 @@ std::string Today()
 std::vector<std::string> TitleLines(const DesignValues& values, const Request& request)
 {
     const auto input = [&](InputField field) { return values.Input(field).value_or(0.0); };
-    const auto guide = request.WaveguideName();
+    const auto guide = request.run.WaveguideName();
     std::vector<std::string> lines{
         fmt::format("{} slots in {}{} x {} in waveguide at {} MHz", input(InputField::SlotsTextbox),
                     guide ? *guide + ", " : "", input(InputField::WideTextbox),
                     input(InputField::NarrowTextbox), input(InputField::FreqTextbox))};
-    if (request.wallMm) {
+    if (request.run.wallMm) {
         lines.push_back(
-            fmt::format("outside edges: {} mm walls", drawing::FormatMm(*request.wallMm)));
+            fmt::format("outside edges: {} mm walls", drawing::FormatMm(*request.run.wallMm)));
     } else if (guide) {
         lines.push_back("outside edges: the standard " + *guide + " tube");
     }
@@ -90,14 +92,14 @@ ReportedFailure CalculationFailure(const CalculationError& error, const Request&
 {
     FailureFacts facts{values};
     for (std::size_t i = 0; i < facts.blank.size(); ++i) {
-        facts.blank[i] = request.texts[i].find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+        facts.blank[i] = request.run.texts[i].find_first_not_of(" \t\r\n\f\v") == std::string::npos;
     }
     const ErrorAdvice advice = AdviceFor(error, facts, kCommandLineWording);
     return {std::string(Name(error.kind)), std::string(Name(error.where)),
             OptionOf(advice.fieldToChange), advice.message};
 }
 
-void PrintResults(const OptionFields& fields, std::ostream& out)
+void PrintResults(const run::TextFields& fields, std::ostream& out)
 {
     constexpr int kNameWidth = 36; // the longest name, its colon and a blank
     for (const auto& [field, text] : fields.Written()) {
@@ -106,21 +108,48 @@ void PrintResults(const OptionFields& fields, std::ostream& out)
     }
 }
 
-// What was calculated, laid out and written, ready to be printed.
-struct Outcome {
-    OptionFields fields;
-    DesignValues values{};
-    std::vector<design::DesignWarning> warnings{};
-    std::optional<design::Layout> layout{};
-    std::optional<ReportedFailure> failure{};
+// What the run gave, what was written, and what failed in the command
+// line's words, ready to be printed.
+struct Outcome : run::Outcome {
     std::vector<std::string> written{}; // what each file written is, and where
-    std::optional<analysis::Analysis> prediction{};
-    std::optional<fullwave::Tuning> tuning{};
-    std::optional<fullwave::EngineResult> simulated{};
-    std::optional<fullwave::Verification> verification{};
-    std::vector<std::string> portChecks{}; // what the checks of the port found
-    std::string slotLengthReason = "half the free-space wavelength, as computed";
+    std::optional<ReportedFailure> reported{};
 };
+
+std::string_view SlotLengthReason(run::SlotLength source)
+{
+    switch (source) {
+    case run::SlotLength::HalfWavelength:
+        return "half the free-space wavelength, as computed";
+    case run::SlotLength::Given:
+        return "as given with --slot-length";
+    case run::SlotLength::Tuned:
+        return "tuned by full-wave simulation";
+    }
+    std::unreachable(); // the switch covers every source
+}
+
+// Why the run stopped short, in the command line's words.
+ReportedFailure Reported(const run::Failure& failure, const Request& request,
+                         const DesignValues& values)
+{
+    using Stage = run::Failure::Stage;
+    const std::string fullWave = request.run.fullWave.verify ? "--verify" : "--tune";
+    switch (failure.stage) {
+    case Stage::Calculation:
+        return CalculationFailure(*failure.calculation, request, values);
+    case Stage::Layout:
+        return {"LayoutFailed", "--layout", "--slots", failure.message};
+    case Stage::Analysis:
+        return {"AnalysisFailed", "--analyse", "--analyse", AnalysisErrorText(*failure.analysis)};
+    case Stage::PortCheck:
+        return {"FullWaveFailed", fullWave, fullWave, failure.message};
+    case Stage::Tune:
+        return {"FullWaveFailed", "--tune", "--tune", failure.message};
+    case Stage::Verify:
+        return {"FullWaveFailed", "--verify", "--verify", failure.message};
+    }
+    std::unreachable(); // the switch covers every stage
+}
 
 // Writes one file, or records why it could not be written.
 bool Write(Outcome& outcome, const std::string& path, const std::string& option,
@@ -130,7 +159,7 @@ bool Write(Outcome& outcome, const std::string& path, const std::string& option,
                          : std::expected<void, std::string>(
                                std::unexpected("cannot write " + path + ": " + bytes.error()));
     if (!written) {
-        outcome.failure = ReportedFailure{"FileNotWritten", option, option, written.error()};
+        outcome.reported = ReportedFailure{"FileNotWritten", option, option, written.error()};
         return false;
     }
     outcome.written.push_back(fmt::format("{} written to {}", what, path));
@@ -156,7 +185,7 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
     }
     lines.push_back(fmt::format("Slot length cut: {} mm, {}",
                                 drawing::FormatMm(outcome.layout->slotLengthMm),
-                                outcome.slotLengthReason));
+                                SlotLengthReason(outcome.slotLength)));
     for (const design::DesignWarning& warning : outcome.warnings) {
         lines.push_back("Warning: " + WarningText(warning));
     }
@@ -181,9 +210,9 @@ std::vector<std::string> PredictionLines(const Outcome& outcome)
 void WriteFiles(const Options& options, const Request& request, Outcome& outcome)
 {
     const auto outside =
-        design::OutsideWidthMm(outcome.layout->wideMm, request.wallMm, request.waveguide);
-    const drawing::ShopDrawingInput input =
-        ShopInput(*outcome.layout, outside, request.ends, TitleLines(outcome.values, request));
+        design::OutsideWidthMm(outcome.layout->wideMm, request.run.wallMm, request.run.waveguide);
+    const drawing::ShopDrawingInput input = run::ShopDrawingOf(
+        *outcome.layout, outside, request.ends, TitleLines(outcome.values, request));
     if (const auto& shop = request.shopDrawing;
         shop &&
         !Write(outcome, shop->path, shop->option, TemplateBytes(input, shop->format, request.paper),
@@ -217,88 +246,33 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
     }
 }
 
-bool FullWaveFailed(Outcome& outcome, const std::string& option, const std::string& why)
+// The full-wave steps' progress on the terminal.
+run::FullWaveObserver TerminalProgress()
 {
-    EndProgress();
-    outcome.failure = ReportedFailure{"FullWaveFailed", option, option, why};
-    return false;
+    const auto name = [](const run::FullWaveStep& step) -> std::string {
+        switch (step.kind) {
+        case run::FullWaveStep::Kind::PortCheck:
+            return "port check (" + step.portCheck + ")";
+        case run::FullWaveStep::Kind::Tune:
+            return fmt::format("tune, run {} ({} mm)", step.run, Fixed(step.lengthMm, 2));
+        case run::FullWaveStep::Kind::Verify:
+            return "verify";
+        }
+        std::unreachable(); // the switch covers every step
+    };
+    return {[name](const run::FullWaveStep& step, const fullwave::Progress& progress) {
+                ShowProgress(name(step), progress);
+            },
+            [] { EndProgress(); }};
 }
 
-// Tunes, chooses the slots' length and verifies, as asked; false when a run failed.
-bool RunFullWave(const Request& request, Outcome& outcome)
+// A stop during a full-wave run ends the program as the signal would have,
+// now that the engine has ended and the run's files are gone.
+[[noreturn]] void EndAsStopped(int signal)
 {
-    design::Layout& layout = *outcome.layout;
-    const double lambda0 = outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(0.0);
-    const fullwave::EngineSetup engine = EngineHere();
-    if (request.tune || request.verify) {
-        const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
-                                                *request.wallMm, request.mesh, request.threads);
-        auto checked = fullwave::CheckPort(
-            job, engine, [](const std::string& kind, const fullwave::Progress& progress) {
-                ShowProgress("port check (" + kind + ")", progress);
-            });
-        EndProgress();
-        if (!checked) {
-            return FullWaveFailed(outcome, request.verify ? "--verify" : "--tune", checked.error());
-        }
-        outcome.portChecks = *std::move(checked);
-    }
-    if (request.tune) {
-        const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
-                                                *request.wallMm, request.mesh, request.threads);
-        auto tuned = fullwave::TuneSlotLength(
-            job, lambda0, engine, [](int run, double mm, const fullwave::Progress& progress) {
-                ShowProgress(fmt::format("tune, run {} ({} mm)", run, Fixed(mm, 2)), progress);
-            });
-        EndProgress();
-        if (!tuned) {
-            return FullWaveFailed(outcome, "--tune", tuned.error());
-        }
-        outcome.tuning = *std::move(tuned);
-    }
-    if (request.tunedLength) {
-        layout.slotLengthMm = outcome.tuning->lengthMm;
-        outcome.slotLengthReason = "tuned by full-wave simulation";
-    } else if (request.slotLengthMm) {
-        layout.slotLengthMm = *request.slotLengthMm;
-        outcome.slotLengthReason = "as given with --slot-length";
-    }
-    if (request.verify) {
-        const fullwave::Job job = JobFromLayout(outcome.values, layout, layout.slotLengthMm,
-                                                *request.wallMm, request.mesh, request.threads);
-        auto result = fullwave::Simulate(job, engine, [](const fullwave::Progress& progress) {
-            ShowProgress("verify", progress);
-        });
-        EndProgress();
-        if (!result) {
-            return FullWaveFailed(outcome, "--verify", result.error());
-        }
-        outcome.verification = fullwave::Verify(*result, job.designMHz);
-        outcome.simulated = *std::move(result);
-    }
-    return true;
-}
-
-// The nine figures, the warnings and the layout: quick, and all that the
-// rules which need the design look at.
-Outcome Calculate(const Options& options, const Request& request)
-{
-    Outcome outcome{.fields = OptionFields(request.texts)};
-    if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
-        outcome.failure = CalculationFailure(done.error(), request, outcome.values);
-        return outcome;
-    }
-    outcome.warnings = design::DesignWarnings(outcome.values);
-    if (!WantsLayout(options)) {
-        return outcome;
-    }
-    auto laidOut = design::LayOut(outcome.values);
-    if (!laidOut) {
-        outcome.failure = ReportedFailure{"LayoutFailed", "--layout", "--slots", laidOut.error()};
-        return outcome;
-    }
-    outcome.layout = std::move(*laidOut);
-    return outcome;
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    std::_Exit(128 + signal); // for a signal this program is made to ignore
 }
 
 // What the environment must allow, found before any work: every file can be
@@ -311,9 +285,9 @@ std::optional<ReportedFailure> Preflight(const Options& options, const Request& 
                                    "cannot write " + file.path + ": " + *why};
         }
     }
-    if (request.verify || request.tune) {
-        if (auto engine = fullwave::CheckEngine(EngineHere()); !engine) {
-            const std::string option = request.verify ? "--verify" : "--tune";
+    if (request.run.fullWave.verify || request.run.fullWave.tune) {
+        if (auto engine = fullwave::CheckEngine(run::EngineBesideProgram()); !engine) {
+            const std::string option = request.run.fullWave.verify ? "--verify" : "--tune";
             return ReportedFailure{"FullWaveUnavailable", option, option, engine.error().message};
         }
     }
@@ -323,17 +297,13 @@ std::optional<ReportedFailure> Preflight(const Options& options, const Request& 
 // The prediction, the full-wave runs and the files, once every rule held.
 void Work(const Options& options, const Request& request, Outcome& outcome)
 {
-    if (request.analysis) {
-        auto predicted =
-            analysis::Analyse(ModelFromLayout(outcome.values, *outcome.layout), *request.analysis);
-        if (!predicted) {
-            outcome.failure = ReportedFailure{"AnalysisFailed", "--analyse", "--analyse",
-                                              AnalysisErrorText(predicted.error())};
-            return;
-        }
-        outcome.prediction = *std::move(predicted);
+    run::Predict(request.run, outcome);
+    run::RunFullWave(request.run, run::EngineBesideProgram(), outcome, TerminalProgress());
+    if (outcome.stopSignal != 0) {
+        EndAsStopped(outcome.stopSignal);
     }
-    if (!RunFullWave(request, outcome)) {
+    if (outcome.failure) {
+        outcome.reported = Reported(*outcome.failure, request, outcome.values);
         return;
     }
     WriteFiles(options, request, outcome);
@@ -346,7 +316,7 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
         err << kProgram << "warning: " << WarningText(warning) << "\n";
     }
     if (options.layout && outcome.layout) {
-        out << "\n" << LayoutText(*outcome.layout, outcome.slotLengthReason);
+        out << "\n" << LayoutText(*outcome.layout, SlotLengthReason(outcome.slotLength));
     }
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     if (outcome.prediction) {
@@ -374,8 +344,8 @@ void PrintText(const Options& options, const Outcome& outcome, std::ostream& out
     for (const std::string& written : outcome.written) {
         out << "\n" << Printable(written) << "\n";
     }
-    if (outcome.failure) {
-        err << kProgram << "error: " << Printable(outcome.failure->message) << "\n";
+    if (outcome.reported) {
+        err << kProgram << "error: " << Printable(outcome.reported->message) << "\n";
     }
 }
 
@@ -388,14 +358,14 @@ std::optional<std::string> FullWaveJson(const Outcome& outcome)
     return FullWaveReportJson(outcome.verification ? &*outcome.verification : nullptr,
                               outcome.simulated ? &*outcome.simulated : nullptr,
                               outcome.tuning ? &*outcome.tuning : nullptr, outcome.portChecks,
-                              outcome.layout->slotLengthMm, outcome.slotLengthReason);
+                              outcome.layout->slotLengthMm, SlotLengthReason(outcome.slotLength));
 }
 
 void PrintJson(const Options& options, const Request& request, const Outcome& outcome,
                std::ostream& out)
 {
-    out << JsonReport({request.texts, outcome.values, request.WaveguideName(), outcome.fields,
-                       outcome.warnings, outcome.failure,
+    out << JsonReport({request.run.texts, outcome.values, request.run.WaveguideName(),
+                       outcome.fields, outcome.warnings, outcome.reported,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr,
                        outcome.prediction ? &*outcome.prediction : nullptr, FullWaveJson(outcome)});
 }
@@ -448,15 +418,15 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     if (!request) {
         return UsageError(err, request.error());
     }
-    Outcome outcome = Calculate(options, *request);
-    if (!outcome.failure && outcome.layout) {
+    Outcome outcome{run::Calculate(request->run)};
+    if (outcome.failure) {
+        outcome.reported = Reported(*outcome.failure, *request, outcome.values);
+    } else if (outcome.layout) {
         if (auto why = WhyNotBuildable(options, *request, outcome.values, *outcome.layout)) {
             return UsageError(err, *why);
         }
-    }
-    if (!outcome.failure && outcome.layout) {
-        outcome.failure = Preflight(options, *request);
-        if (!outcome.failure) {
+        outcome.reported = Preflight(options, *request);
+        if (!outcome.reported) {
             Work(options, *request, outcome);
         }
     }
@@ -465,7 +435,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     } else {
         PrintText(options, outcome, out, err);
     }
-    return Finished(out, err, outcome.failure ? kExitCalculationFailed : kExitSuccess);
+    return Finished(out, err, outcome.reported ? kExitCalculationFailed : kExitSuccess);
 }
 
 } // namespace pelorin::cli

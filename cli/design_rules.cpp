@@ -1,11 +1,11 @@
 #include "cli/design_rules.h"
 
 #include "analysis/tolerance.h"
-#include "cli/analysis_report.h"
 #include "cli/shop_files.h"
 #include "design/wall.h"
 #include "drawing/figures.h"
 #include "drawing/shop_drawing.h"
+#include "run/shapes.h"
 
 #include <fmt/format.h>
 
@@ -20,7 +20,7 @@ using Rule = std::optional<std::string> (*)(const Options&, const Request&, cons
 
 double SlotLengthCut(const Request& request, const design::Layout& layout)
 {
-    return request.slotLengthMm.value_or(layout.slotLengthMm);
+    return request.run.fullWave.slotLengthMm.value_or(layout.slotLengthMm);
 }
 
 std::string Mm(double mm)
@@ -81,11 +81,11 @@ std::optional<std::string> RoundEndsTooShort(const Options&, const Request& requ
 std::optional<std::string> SweepBelowCutoff(const Options&, const Request& request,
                                             const DesignValues& values, const design::Layout&)
 {
-    if (!request.analysis || request.analysis->sweepMHz.empty()) {
+    if (!request.run.analysis || request.run.analysis->sweepMHz.empty()) {
         return std::nullopt;
     }
     const double cutoff = values.Get(Quantity::CutoffFrequency).value_or(0.0) * 1000.0;
-    const auto& sweep = request.analysis->sweepMHz;
+    const auto& sweep = request.run.analysis->sweepMHz;
     if (*std::max_element(sweep.begin(), sweep.end()) > cutoff) {
         return std::nullopt;
     }
@@ -98,8 +98,9 @@ std::optional<std::string> ToleranceHasNoRoom(const Options&, const Request& req
                                               const DesignValues& values,
                                               const design::Layout& layout)
 {
-    if (!request.analysis || analysis::ToleranceFits(ModelFromLayout(values, layout),
-                                                     request.analysis->tolerance.toleranceMm)) {
+    if (!request.run.analysis ||
+        analysis::ToleranceFits(run::ArrayModelOf(values, layout),
+                                request.run.analysis->tolerance.toleranceMm)) {
         return std::nullopt;
     }
     return std::string("--tolerance is so large that slots could pass each other or a wall; "
@@ -117,8 +118,9 @@ std::optional<std::string> DrawingNotDrawable(const Options& options, const Requ
     }
     design::Layout cut = layout;
     cut.slotLengthMm = SlotLengthCut(request, layout);
-    const auto outside = design::OutsideWidthMm(cut.wideMm, request.wallMm, request.waveguide);
-    const auto shop = drawing::BuildShopDrawing(ShopInput(cut, outside, request.ends, {}));
+    const auto outside =
+        design::OutsideWidthMm(cut.wideMm, request.run.wallMm, request.run.waveguide);
+    const auto shop = drawing::BuildShopDrawing(run::ShopDrawingOf(cut, outside, request.ends, {}));
     const std::string option = request.shopDrawing ? request.shopDrawing->option : "--report";
     if (!shop) {
         return option + ": cannot draw the slots: " + shop.error();

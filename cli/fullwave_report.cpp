@@ -27,51 +27,6 @@ std::string Band(const std::optional<analysis::Band>& band, double f0)
 
 } // namespace
 
-fullwave::Job JobFromLayout(const DesignValues& values, const design::Layout& layout,
-                            double slotLengthMm, double wallMm, fullwave::Mesh mesh, int threads)
-{
-    fullwave::Job job;
-    job.wideMm = layout.wideMm;
-    job.narrowMm = values.Get(Quantity::NarrowMm).value_or(0.0);
-    job.wallMm = wallMm;
-    job.designMHz = values.Input(InputField::FreqTextbox).value_or(0.0);
-    for (const design::SlotPlacement& slot : layout.slots) {
-        job.slots.push_back(
-            {slot.distanceMm,
-             slot.side == design::Side::Left ? layout.slotOffsetMm : -layout.slotOffsetMm,
-             slotLengthMm, layout.slotWidthMm});
-    }
-    job.lowMHz = 0.95 * job.designMHz;
-    job.highMHz = 1.05 * job.designMHz;
-    job.points = 201;
-    job.mesh = mesh;
-    job.threads = threads;
-    return job;
-}
-
-fullwave::EngineSetup EngineHere()
-{
-    fullwave::EngineSetup setup;
-    // The script is installed in bin/../share/pelorin/fullwave, wherever the
-    // program was installed or moved to; a build tree copies it to the same
-    // place beside its own bin, cli/.
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        setup.script =
-            (program.parent_path().parent_path() / "share/pelorin/fullwave/simulate.py").string();
-    }
-    if (const char* script = std::getenv("PELORIN_FULLWAVE_SCRIPT"); script != nullptr) {
-        setup.script = script;
-    }
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache != '\0') {
-        setup.cacheDir = std::string(cache) + "/pelorin/fullwave";
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        setup.cacheDir = std::string(home) + "/.cache/pelorin/fullwave";
-    }
-    return setup;
-}
-
 std::string VerificationText(const fullwave::Verification& v, const fullwave::EngineResult& r,
                              double f0, double slotLengthMm, double freeSpaceWavelengthMm)
 {

@@ -10,15 +10,6 @@
 
 namespace pelorin::cli {
 
-// The array as it would be cut, for the engine: the cutting list's slots,
-// every one `slotLengthMm` long, the walls `wallMm` thick, swept over +-5 %
-// of the design frequency.
-fullwave::Job JobFromLayout(const DesignValues& values, const design::Layout& layout,
-                            double slotLengthMm, double wallMm, fullwave::Mesh mesh, int threads);
-
-// Where the engine script and the results cache are on this machine.
-fullwave::EngineSetup EngineHere();
-
 // The full-wave figures as text, with the model they come from.
 std::string VerificationText(const fullwave::Verification& verification,
                              const fullwave::EngineResult& result, double designMHz,

@@ -3,10 +3,10 @@
 #include "analysis/analysis.h"
 #include "calc/calculation_error.h"
 #include "calc/design_values.h"
-#include "cli/option_fields.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
 #include "fullwave/tuning.h"
+#include "run/text_fields.h"
 
 #include <array>
 #include <optional>
@@ -30,7 +30,7 @@ struct Report {
     std::array<std::string, 4> typed; // slots, wide, narrow, frequency, as given
     const DesignValues& values;
     std::optional<std::string> waveguide;
-    const OptionFields& fields;
+    const run::TextFields& fields;
     std::vector<design::DesignWarning> warnings;
     std::optional<ReportedFailure> failure;
     const design::Layout* layout;                 // when the cutting list was asked for

@@ -5,6 +5,7 @@
 #include "cli/analysis_report.h"
 #include "cli/fullwave_report.h"
 #include "design/layout.h"
+#include "design/wall.h"
 #include "files/whole_file.h"
 
 #include <fmt/format.h>
@@ -74,7 +75,7 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
         if (!wall) {
             return std::unexpected(wall.error());
         }
-        request.wallMm = *wall;
+        request.run.wallMm = *wall;
     }
     request.ends =
         options.slotEnds == "round" ? drawing::SlotEnds::Round : drawing::SlotEnds::Square;
@@ -108,32 +109,28 @@ std::expected<void, std::string> AddFullWaveOptions(const Options& options, Requ
             return std::unexpected(
                 std::string("--slot-length: give the slots' length in mm, such as 13.8, or tuned"));
         }
-        request.slotLengthMm = *mm;
+        request.run.fullWave.slotLengthMm = *mm;
     }
-    request.tunedLength = options.slotLength == "tuned";
-    request.verify = options.verify;
-    request.tune = options.tune || request.tunedLength;
-    request.mesh = options.mesh == "coarse" ? fullwave::Mesh::Coarse
-                   : options.mesh == "fine" ? fullwave::Mesh::Fine
-                                            : fullwave::Mesh::Normal;
+    request.run.fullWave.tunedLength = options.slotLength == "tuned";
+    request.run.fullWave.verify = options.verify;
+    request.run.fullWave.tune = options.tune || request.run.fullWave.tunedLength;
+    request.run.fullWave.mesh = options.mesh == "coarse" ? fullwave::Mesh::Coarse
+                                : options.mesh == "fine" ? fullwave::Mesh::Fine
+                                                         : fullwave::Mesh::Normal;
     const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    request.threads = static_cast<int>(cores);
+    request.run.fullWave.threads = static_cast<int>(cores);
     if (!options.jobs.empty()) {
         const auto jobs = WholeNumberIn(options.jobs, 1024);
         if (!jobs || *jobs < 1.0) {
             return std::unexpected(std::string("--jobs: give a whole number of threads from 1"));
         }
-        request.threads = static_cast<int>(*jobs);
+        request.run.fullWave.threads = static_cast<int>(*jobs);
     }
     if (!WantsFullWave(options)) {
         return {};
     }
-    if (!request.wallMm && request.waveguide) {
-        request.wallMm =
-            (request.waveguide->outsideWideInches - *ParseNumber(request.waveguide->wideInches)) /
-            2.0 * MmPerInch;
-    }
-    if (!request.wallMm) {
+    request.run.wallMm = design::WallMm(request.run.wallMm, request.run.waveguide);
+    if (!request.run.wallMm) {
         return std::unexpected(std::string(
             "--verify and --tune simulate the walls: give their thickness with --wall"));
     }
@@ -181,7 +178,7 @@ std::expected<void, std::string> AddAnalysisOptions(const Options& options, Requ
         return std::unexpected(std::string("--seed: give a whole number from 0 to 2^64 - 1"));
     }
     chosen.tolerance = {*tolerance, static_cast<int>(*runs), seed};
-    request.analysis = std::move(chosen);
+    request.run.analysis = std::move(chosen);
     return {};
 }
 
@@ -213,7 +210,7 @@ std::vector<OutputFile> OutputFiles(const Options& options, const Request& reque
 // The options of the full-wave check, checked before anything is done.
 std::expected<Request, std::string> RequestFrom(const Options& options)
 {
-    Request request{.texts = {options.slots, options.wide, options.narrow, options.freq},
+    Request request{.run = {.texts = {options.slots, options.wide, options.narrow, options.freq}},
                     .paper = drawing::SystemPaper()};
     if (!options.waveguide.empty()) {
         const auto guide = design::FindWaveguide(options.waveguide);
@@ -222,9 +219,9 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
                                    "; known: " + KnownWaveguides() +
                                    " (and their WG and R names, see --list-waveguides)");
         }
-        request.texts[1] = guide->wideInches;
-        request.texts[2] = guide->narrowInches;
-        request.waveguide = *guide;
+        request.run.texts[1] = guide->wideInches;
+        request.run.texts[2] = guide->narrowInches;
+        request.run.waveguide = *guide;
     } else if (options.wide.empty() || options.narrow.empty()) {
         return std::unexpected(std::string("give --wide and --narrow, or --waveguide"));
     }
@@ -250,8 +247,9 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
             }
         }
     }
-    if (WantsLayout(options)) {
-        const auto& t = request.texts;
+    request.run.layout = WantsLayout(options);
+    if (request.run.layout) {
+        const auto& t = request.run.texts;
         if (auto why = design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]),
                                            NumberIn(t[3]))) {
             return std::unexpected("--layout, --template, --csv and --analyse: " + *why);

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "analysis/analysis.h"
 #include "cli/options.h"
 #include "cli/shop_files.h"
-#include "design/waveguides.h"
 #include "drawing/paper.h"
 #include "drawing/shop_drawing.h"
-#include "fullwave/job.h"
+#include "run/design_run.h"
 
 #include <array>
 #include <expected>
@@ -23,28 +21,12 @@ struct TemplateRequest {
     TemplateFormat format;
 };
 
-// Everything asked for, checked: the four input texts to calculate with,
-// the guide they came from, and the files to write.
+// Everything asked for, checked: the design run, and the files to write.
 struct Request {
-    std::array<std::string, 4> texts{}; // in the order of InputField
-    std::optional<design::Waveguide> waveguide{};
+    run::Settings run{};
     std::optional<TemplateRequest> shopDrawing{};
     drawing::PaperSize paper{};
-    std::optional<double> wallMm{};
     drawing::SlotEnds ends = drawing::SlotEnds::Square;
-    std::optional<analysis::AnalysisOptions> analysis{};
-    // The full-wave check.
-    bool verify = false;
-    bool tune = false;
-    fullwave::Mesh mesh = fullwave::Mesh::Normal;
-    int threads = 1;
-    std::optional<double> slotLengthMm{}; // given with --slot-length
-    bool tunedLength = false;             // --slot-length tuned
-
-    std::optional<std::string> WaveguideName() const
-    {
-        return waveguide ? std::optional(std::string(waveguide->name)) : std::nullopt;
-    }
 };
 
 // The options as a request, every usage rule checked before anything is

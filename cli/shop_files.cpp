@@ -44,26 +44,6 @@ std::expected<double, std::string> WallThicknessMm(std::string_view text)
     return mm;
 }
 
-drawing::ShopDrawingInput ShopInput(const design::Layout& layout,
-                                    std::optional<double> outsideWidthMm, drawing::SlotEnds ends,
-                                    std::vector<std::string> titleLines)
-{
-    drawing::ShopDrawingInput input;
-    input.slotLengthMm = layout.slotLengthMm;
-    input.slotWidthMm = layout.slotWidthMm;
-    input.ends = ends;
-    input.insideWidthMm = layout.wideMm;
-    input.outsideWidthMm = outsideWidthMm;
-    input.titleLines = std::move(titleLines);
-    for (const design::SlotPlacement& slot : layout.slots) {
-        input.slots.push_back(
-            {slot.number, slot.distanceMm,
-             slot.side == design::Side::Left ? drawing::SlotSide::Left : drawing::SlotSide::Right,
-             layout.slotOffsetMm});
-    }
-    return input;
-}
-
 std::expected<std::string, std::string> TemplateBytes(const drawing::ShopDrawingInput& input,
                                                       TemplateFormat format,
                                                       const drawing::PaperSize& paper)

@@ -21,12 +21,6 @@ std::optional<TemplateFormat> FormatOfPath(std::string_view path);
 // ("0.05", "1.27mm", "1.27 mm"); in millimetres, or why it is no thickness.
 std::expected<double, std::string> WallThicknessMm(std::string_view text);
 
-// The shop drawing's input from the cutting list: every figure from the
-// layout, so that the drawing, the text and the CSV cannot disagree.
-drawing::ShopDrawingInput ShopInput(const design::Layout& layout,
-                                    std::optional<double> outsideWidthMm, drawing::SlotEnds ends,
-                                    std::vector<std::string> titleLines);
-
 // The drawing in the format asked for: PDF tiled on the paper, SVG and DXF
 // one sheet at true size.
 std::expected<std::string, std::string> TemplateBytes(const drawing::ShopDrawingInput& input,

@@ -13,4 +13,12 @@ namespace pelorin::design {
 std::optional<double> OutsideWidthMm(double insideWidthMm, std::optional<double> wallMm,
                                      const std::optional<Waveguide>& standardGuide);
 
+// A standard tube's wall: half the difference of its outside and inside
+// broad-wall widths.
+double StandardWallMm(const Waveguide& guide);
+
+// The wall as given, else the standard tube's; not known otherwise.
+std::optional<double> WallMm(std::optional<double> givenMm,
+                             const std::optional<Waveguide>& standardGuide);
+
 } // namespace pelorin::design

@@ -185,9 +185,9 @@ std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onP
     return last;
 }
 
-// While the engine runs, an interrupt is passed on to it: it stops and
-// cleans up after itself; this side then removes its own files and ends as
-// the signal would have ended it.
+// While the engine runs, a stop is passed on to it: it stops and cleans up
+// after itself; this side then removes its own files and says the run was
+// stopped, and by which signal, for the program to end as it would have.
 volatile sig_atomic_t gStopSignal = 0;
 volatile pid_t gEngine = -1;
 
@@ -226,16 +226,12 @@ private:
     std::array<struct sigaction, kStopSignals.size()> previous_{};
 };
 
-// Ends the program as a stop signal received during a run would have.
-void EndIfStopped()
-{
-    if (const int signal = gStopSignal; signal != 0) {
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
-    }
-}
-
 } // namespace
+
+int StopSignal()
+{
+    return gStopSignal;
+}
 
 std::expected<void, EngineProblem> CheckEngine(const EngineSetup& setup)
 {
@@ -267,6 +263,7 @@ std::expected<EngineResult, std::string>
 Simulate(const Job& job, const EngineSetup& setup,
          const std::function<void(const Progress&)>& onProgress)
 {
+    gStopSignal = 0;
     const std::string key = CacheKey(job, ReadFile(setup.script));
     const fs::path cached =
         setup.cacheDir.empty() ? fs::path() : fs::path(setup.cacheDir) / (key + ".json");
@@ -307,8 +304,7 @@ Simulate(const Job& job, const EngineSetup& setup,
     }
     const auto text = work->Read("result.json", kLargestFile);
     work.reset(); // the folder goes before the program may end
-    EndIfStopped();
-    if (WIFSIGNALED(status)) {
+    if (gStopSignal != 0 || WIFSIGNALED(status)) {
         return std::unexpected(std::string("the full-wave run was stopped"));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {

@@ -41,9 +41,9 @@ std::expected<void, EngineProblem> CheckEngine(const EngineSetup& setup);
 
 // Runs the job in a private work folder, or takes its result from the cache
 // when the same geometry and mesh were simulated before; either way the
-// result is checked against the job before it is used or kept. Interrupted
-// by INT, TERM, HUP or QUIT, the engine ends its run and leaves no file; so
-// does this.
+// result is checked against the job before it is used or kept. Stopped by
+// INT, TERM, HUP or QUIT, the engine ends its run and leaves no file; so
+// does this, and says the run was stopped (see StopSignal).
 std::expected<EngineResult, std::string>
 Simulate(const Job& job, const EngineSetup& setup,
          const std::function<void(const Progress&)>& onProgress = {});
@@ -52,6 +52,10 @@ Simulate(const Job& job, const EngineSetup& setup,
 // guide, sweep and mesh (the results are cached like any): a solid wall
 // must reflect |S11| = 1 within 0.005, a guide into the absorber below
 // -35 dB. What each check found, or why the port cannot be trusted.
+// The signal that stopped the last run, 0 when none did: the caller ends
+// the program as that signal would have, once it has tidied up.
+int StopSignal();
+
 std::expected<std::vector<std::string>, std::string>
 CheckPort(const Job& array, const EngineSetup& setup,
           const std::function<void(const std::string& check, const Progress&)>& onProgress = {});

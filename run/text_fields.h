@@ -1,21 +1,23 @@
 #pragma once
 
+#include "calc/enum_table.h"
 #include "calc/fields.h"
 
 #include <array>
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace pelorin::cli {
+namespace pelorin::run {
 
-// The command line's input texts as the calculation's fields, keeping the
-// result texts in the order they are written.
-class OptionFields final : public FieldAccess {
+// The four texts a calculation reads, in the order of InputField.
+using InputTexts = std::array<std::string, kCountOf<InputField>>;
+
+// Input texts as the calculation's fields, keeping the result texts in the
+// order they are written: the calculation without a window.
+class TextFields final : public FieldAccess {
 public:
-    // In the order of InputField: slots, wide, narrow, frequency.
-    explicit OptionFields(std::array<std::string, 4> inputs) : inputs_(std::move(inputs)) {}
+    explicit TextFields(InputTexts inputs) : inputs_(std::move(inputs)) {}
 
     std::string ReadInput(InputField field) override
     {
@@ -30,8 +32,8 @@ public:
     const std::vector<std::pair<ResultField, std::string>>& Written() const { return written_; }
 
 private:
-    std::array<std::string, 4> inputs_;
+    InputTexts inputs_;
     std::vector<std::pair<ResultField, std::string>> written_;
 };
 
-} // namespace pelorin::cli
+} // namespace pelorin::run

@@ -1,0 +1,180 @@
+#include "run/design_run.h"
+
+#include "calc/run_calculate.h"
+#include "run/shapes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+namespace pelorin::run {
+namespace {
+
+// Runs one full-wave step, telling the observer how far it has got and
+// when it has ended.
+template <class Step> auto Observed(const FullWaveObserver& observer, Step&& step)
+{
+    auto result = step();
+    if (observer.stepEnded) {
+        observer.stepEnded();
+    }
+    return result;
+}
+
+bool Failed(Outcome& outcome, Failure::Stage stage, const std::string& why)
+{
+    outcome.failure = Failure{.stage = stage, .message = why};
+    outcome.stopSignal = fullwave::StopSignal();
+    return false;
+}
+
+bool CheckPort(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
+               const FullWaveObserver& observer)
+{
+    const design::Layout& layout = *outcome.layout;
+    const FullWaveSettings& wave = settings.fullWave;
+    const fullwave::Job job = FullWaveJobOf(outcome.values, layout, layout.slotLengthMm,
+                                            *settings.wallMm, wave.mesh, wave.threads);
+    auto checked = Observed(observer, [&] {
+        return fullwave::CheckPort(
+            job, engine, [&](const std::string& kind, const fullwave::Progress& progress) {
+                if (observer.progress) {
+                    observer.progress({FullWaveStep::Kind::PortCheck, kind}, progress);
+                }
+            });
+    });
+    if (!checked) {
+        return Failed(outcome, Failure::Stage::PortCheck, checked.error());
+    }
+    outcome.portChecks = *std::move(checked);
+    return true;
+}
+
+bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
+          const FullWaveObserver& observer)
+{
+    const design::Layout& layout = *outcome.layout;
+    const FullWaveSettings& wave = settings.fullWave;
+    const double lambda0 = outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(0.0);
+    const fullwave::Job job = FullWaveJobOf(outcome.values, layout, layout.slotLengthMm,
+                                            *settings.wallMm, wave.mesh, wave.threads);
+    auto tuned = Observed(observer, [&] {
+        return fullwave::TuneSlotLength(
+            job, lambda0, engine, [&](int run, double mm, const fullwave::Progress& progress) {
+                if (observer.progress) {
+                    observer.progress({FullWaveStep::Kind::Tune, "", run, mm}, progress);
+                }
+            });
+    });
+    if (!tuned) {
+        return Failed(outcome, Failure::Stage::Tune, tuned.error());
+    }
+    outcome.tuning = *std::move(tuned);
+    return true;
+}
+
+bool Verify(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
+            const FullWaveObserver& observer)
+{
+    const design::Layout& layout = *outcome.layout;
+    const FullWaveSettings& wave = settings.fullWave;
+    const fullwave::Job job = FullWaveJobOf(outcome.values, layout, layout.slotLengthMm,
+                                            *settings.wallMm, wave.mesh, wave.threads);
+    auto result = Observed(observer, [&] {
+        return fullwave::Simulate(job, engine, [&](const fullwave::Progress& progress) {
+            if (observer.progress) {
+                observer.progress({FullWaveStep::Kind::Verify}, progress);
+            }
+        });
+    });
+    if (!result) {
+        return Failed(outcome, Failure::Stage::Verify, result.error());
+    }
+    outcome.verification = fullwave::Verify(*result, job.designMHz);
+    outcome.simulated = *std::move(result);
+    return true;
+}
+
+} // namespace
+
+Outcome Calculate(const Settings& settings)
+{
+    Outcome outcome{.fields = TextFields(settings.texts)};
+    if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
+        outcome.failure =
+            Failure{.stage = Failure::Stage::Calculation, .calculation = done.error()};
+        return outcome;
+    }
+    outcome.warnings = design::DesignWarnings(outcome.values);
+    if (!settings.layout) {
+        return outcome;
+    }
+    auto laidOut = design::LayOut(outcome.values);
+    if (!laidOut) {
+        outcome.failure = Failure{.stage = Failure::Stage::Layout, .message = laidOut.error()};
+        return outcome;
+    }
+    outcome.layout = std::move(*laidOut);
+    return outcome;
+}
+
+void Predict(const Settings& settings, Outcome& outcome)
+{
+    if (!settings.analysis || !outcome.layout || outcome.failure) {
+        return;
+    }
+    auto predicted =
+        analysis::Analyse(ArrayModelOf(outcome.values, *outcome.layout), *settings.analysis);
+    if (!predicted) {
+        outcome.failure = Failure{.stage = Failure::Stage::Analysis, .analysis = predicted.error()};
+        return;
+    }
+    outcome.prediction = *std::move(predicted);
+}
+
+void RunFullWave(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
+                 const FullWaveObserver& observer)
+{
+    if (!outcome.layout || outcome.failure) {
+        return;
+    }
+    const FullWaveSettings& wave = settings.fullWave;
+    if ((wave.tune || wave.verify) && !CheckPort(settings, engine, outcome, observer)) {
+        return;
+    }
+    if (wave.tune && !Tune(settings, engine, outcome, observer)) {
+        return;
+    }
+    if (wave.tunedLength) {
+        outcome.layout->slotLengthMm = outcome.tuning->lengthMm;
+        outcome.slotLength = SlotLength::Tuned;
+    } else if (wave.slotLengthMm) {
+        outcome.layout->slotLengthMm = *wave.slotLengthMm;
+        outcome.slotLength = SlotLength::Given;
+    }
+    if (wave.verify) {
+        Verify(settings, engine, outcome, observer);
+    }
+}
+
+fullwave::EngineSetup EngineBesideProgram()
+{
+    fullwave::EngineSetup setup;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        setup.script =
+            (program.parent_path().parent_path() / "share/pelorin/fullwave/simulate.py").string();
+    }
+    if (const char* script = std::getenv("PELORIN_FULLWAVE_SCRIPT"); script != nullptr) {
+        setup.script = script;
+    }
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache != '\0') {
+        setup.cacheDir = std::string(cache) + "/pelorin/fullwave";
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        setup.cacheDir = std::string(home) + "/.cache/pelorin/fullwave";
+    }
+    return setup;
+}
+
+} // namespace pelorin::run

@@ -1,0 +1,109 @@
+#pragma once
+
+// One design run, as any front end asks for it: the nine figures, the
+// warnings and the layout; the prediction; the full-wave tune and check.
+// Front ends parse what is asked, and print and write what comes back.
+
+#include "analysis/analysis.h"
+#include "calc/design_values.h"
+#include "design/design_warnings.h"
+#include "design/layout.h"
+#include "design/waveguides.h"
+#include "fullwave/engine.h"
+#include "fullwave/tuning.h"
+#include "run/text_fields.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::run {
+
+struct FullWaveSettings {
+    bool verify = false;
+    bool tune = false;
+    fullwave::Mesh mesh = fullwave::Mesh::Normal;
+    int threads = 1;
+    std::optional<double> slotLengthMm{}; // cut the slots this long
+    bool tunedLength = false;             // cut them as the tune finds
+};
+
+// What a run is asked for.
+struct Settings {
+    InputTexts texts{}; // as typed, or the standard guide's dimensions
+    std::optional<design::Waveguide> waveguide{};
+    bool layout = false; // lay the slots out, for anything beyond the nine figures
+    std::optional<double> wallMm{};
+    std::optional<analysis::AnalysisOptions> analysis{};
+    FullWaveSettings fullWave{};
+
+    std::optional<std::string> WaveguideName() const
+    {
+        return waveguide ? std::optional(std::string(waveguide->name)) : std::nullopt;
+    }
+};
+
+// Where the slots' length came from.
+enum class SlotLength { HalfWavelength, Given, Tuned };
+
+// Why a run stopped short; the front end puts it into its own words.
+struct Failure {
+    enum class Stage { Calculation, Layout, Analysis, PortCheck, Tune, Verify };
+    Stage stage;
+    std::optional<CalculationError> calculation{}; // for Calculation
+    std::optional<analysis::AnalysisError> analysis{};
+    std::string message{}; // in plain words, for the other stages
+};
+
+// What was calculated, laid out, predicted and simulated.
+struct Outcome {
+    TextFields fields;
+    DesignValues values{};
+    std::vector<design::DesignWarning> warnings{};
+    std::optional<design::Layout> layout{};
+    std::optional<Failure> failure{};
+    std::optional<analysis::Analysis> prediction{};
+    std::optional<fullwave::Tuning> tuning{};
+    std::optional<fullwave::EngineResult> simulated{};
+    std::optional<fullwave::Verification> verification{};
+    std::vector<std::string> portChecks{}; // what the checks of the port found
+    SlotLength slotLength = SlotLength::HalfWavelength;
+    int stopSignal = 0; // the signal that stopped a full-wave run, if one did
+};
+
+// The nine figures and the warnings, and the layout when asked: quick, and
+// all that the rules which need the design look at.
+Outcome Calculate(const Settings& settings);
+
+// The prediction, when asked, of a laid-out design.
+void Predict(const Settings& settings, Outcome& outcome);
+
+// Which full-wave step is under way: a port check of a kind, the tune's
+// run of a slot length, or the check of the array as cut.
+struct FullWaveStep {
+    enum class Kind { PortCheck, Tune, Verify };
+    Kind kind;
+    std::string portCheck{}; // "solid" or "matched"
+    int run = 0;
+    double lengthMm = 0.0;
+};
+
+struct FullWaveObserver {
+    std::function<void(const FullWaveStep&, const fullwave::Progress&)> progress{};
+    std::function<void()> stepEnded{};
+};
+
+// Checks the port, tunes, chooses the slots' length and verifies, as asked.
+// A stop by signal ends the run with outcome.stopSignal set, the engine
+// ended and its files gone; what to do then is the front end's to decide.
+void RunFullWave(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
+                 const FullWaveObserver& observer = {});
+
+// The engine as this program finds it: the script installed in
+// bin/../share/pelorin/fullwave beside the running program (a build tree
+// copies it to the same place), or PELORIN_FULLWAVE_SCRIPT; results cached
+// under XDG_CACHE_HOME or ~/.cache.
+fullwave::EngineSetup EngineBesideProgram();
+
+} // namespace pelorin::run

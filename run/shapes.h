@@ -1,0 +1,41 @@
+#pragma once
+
+// The laid-out array as each library below takes it. The side convention
+// is here alone: left of the centreline, seen from the end plate, is +.
+
+#include "analysis/array_model.h"
+#include "calc/design_values.h"
+#include "design/layout.h"
+#include "drawing/shop_drawing.h"
+#include "fullwave/job.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::run {
+
+// A slot's offset from the centreline, + on the left seen from the end plate.
+double SignedOffsetMm(const design::Layout& layout, const design::SlotPlacement& slot);
+
+// The array as the prediction sees it: each slot at its distance from the
+// end plate and its signed offset.
+analysis::ArrayModel ArrayModelOf(const DesignValues& values, const design::Layout& layout);
+
+// A full-wave run sweeps this share of the design frequency either side of
+// it, as the prediction does, in this many points.
+inline constexpr int kFullWaveSweepPoints = 201;
+
+// The array as it would be cut, for the engine: the cutting list's slots,
+// every one `slotLengthMm` long, the walls `wallMm` thick, over the sweep.
+fullwave::Job FullWaveJobOf(const DesignValues& values, const design::Layout& layout,
+                            double slotLengthMm, double wallMm, fullwave::Mesh mesh, int threads);
+
+// The shop drawing's input from the cutting list: every figure from the
+// layout, so that the drawing, the text and the CSV cannot disagree.
+drawing::ShopDrawingInput ShopDrawingOf(const design::Layout& layout,
+                                        std::optional<double> outsideWidthMm,
+                                        drawing::SlotEnds ends,
+                                        std::vector<std::string> titleLines);
+
+} // namespace pelorin::run
