@@ -1,5 +1,8 @@
 #include "cli/options.h"
+#include "analysis/match.h"
 #include "cli/version.h"
+#include "drawing/shop_drawing.h"
+#include "fullwave/job.h"
 
 #include <fmt/format.h>
 
@@ -60,6 +63,17 @@ CLI::Validator RealValue(std::shared_ptr<const std::vector<std::string>> optionN
         "");
 }
 
+// The names of a descriptor table, as an option's allowed values.
+template <class Table, class Row>
+std::vector<std::string> NamesIn(const Table& table, std::string_view Row::*name)
+{
+    std::vector<std::string> names;
+    for (const Row& row : table) {
+        names.emplace_back(row.*name);
+    }
+    return names;
+}
+
 } // namespace
 
 void DescribeOptions(CLI::App& app, Options& options)
@@ -67,22 +81,34 @@ void DescribeOptions(CLI::App& app, Options& options)
     app.description(kDescription);
     app.footer(kFooter);
 
-    const std::vector<CLI::Option*> valued{
-        app.add_option("--slots", options.slots, "number of slots in the array")
-            ->type_name("NUMBER"),
+    const analysis::ToleranceOptions defaults;
+    auto* slots = app.add_option("--slots", options.slots, "number of slots in the array")
+                      ->type_name("NUMBER");
+    auto* wide =
         app.add_option("--wide", options.wide, "inside wide (broad-wall) dimension, inches")
-            ->type_name("NUMBER"),
-        app.add_option("--narrow", options.narrow, "inside narrow dimension, inches")
-            ->type_name("NUMBER"),
-        app.add_option("--freq", options.freq, "operating frequency, MHz")->type_name("NUMBER"),
+            ->type_name("NUMBER");
+    auto* narrow = app.add_option("--narrow", options.narrow, "inside narrow dimension, inches")
+                       ->type_name("NUMBER");
+    auto* freq =
+        app.add_option("--freq", options.freq, "operating frequency, MHz")->type_name("NUMBER");
+    auto* waveguide =
         app.add_option("--waveguide", options.waveguide,
                        "a standard guide instead of --wide and --narrow: WR-90, WG16, R100")
-            ->type_name("NAME"),
+            ->type_name("NAME");
+    auto* shopDrawing =
         app.add_option("--template", options.templatePath,
                        "the shop drawing: .pdf tiled on paper, .svg one sheet, .dxf for CAM")
-            ->type_name("FILE"),
-        app.add_option("--svg", options.svgPath, "the same as --template, always as SVG")
-            ->type_name("FILE"),
+            ->type_name("FILE");
+    auto* svg = app.add_option("--svg", options.svgPath, "the same as --template, always as SVG")
+                    ->type_name("FILE");
+    const std::vector<CLI::Option*> valued{
+        slots,
+        wide,
+        narrow,
+        freq,
+        waveguide,
+        shopDrawing,
+        svg,
         app.add_option("--paper", options.paper,
                        "paper for a PDF: a4, letter, a3 or tabloid (default: the system's)")
             ->type_name("SIZE"),
@@ -92,18 +118,23 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--slot-ends", options.slotEnds,
                        "square, or round for slots milled with an end mill")
             ->type_name("SHAPE")
-            ->check(CLI::IsMember({"square", "round"})),
+            ->check(CLI::IsMember(NamesIn(drawing::kSlotEndsNames, &drawing::SlotEndsName::name))),
         app.add_option("--csv", options.csvPath, "write the cutting list to FILE for a spreadsheet")
             ->type_name("FILE"),
         app.add_option("--sweep", options.sweep,
-                       "the predicted match's frequencies, LOW:HIGH:STEP MHz (default: +-5 %)")
+                       fmt::format("the predicted match's frequencies, LOW:HIGH:STEP MHz "
+                                   "(default: +-{} %)",
+                                   100.0 * analysis::kSweepHalfWidth))
             ->type_name("RANGE"),
         app.add_option("--tolerance", options.tolerance,
-                       "machining tolerance of the slots' places, mm (default 0.05)")
+                       fmt::format("machining tolerance of the slots' places, mm (default {})",
+                                   defaults.toleranceMm))
             ->type_name("NUMBER"),
-        app.add_option("--runs", options.runs, "Monte Carlo runs of the tolerance (default 10000)")
+        app.add_option("--runs", options.runs,
+                       fmt::format("Monte Carlo runs of the tolerance (default {})", defaults.runs))
             ->type_name("NUMBER"),
-        app.add_option("--seed", options.seed, "seed of the Monte Carlo runs (default 1)")
+        app.add_option("--seed", options.seed,
+                       fmt::format("seed of the Monte Carlo runs (default {})", defaults.seed))
             ->type_name("NUMBER"),
         app.add_option("--plots", options.plotsPath,
                        "draw the predicted match and pattern to FILE (.pdf or .svg)")
@@ -111,7 +142,7 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--mesh", options.mesh,
                        "accuracy of --verify and --tune: coarse, normal (default), fine")
             ->type_name("MESH")
-            ->check(CLI::IsMember({"coarse", "normal", "fine"})),
+            ->check(CLI::IsMember(NamesIn(fullwave::kMeshNames, &fullwave::MeshName::name))),
         app.add_option("--jobs", options.jobs,
                        "threads of the full-wave engine (default: all cores)")
             ->type_name("NUMBER"),
@@ -122,8 +153,8 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "one PDF: design, cutting list, prediction, plots and template")
             ->type_name("FILE"),
     };
-    valued[4]->excludes(valued[1])->excludes(valued[2]);
-    valued[5]->excludes(valued[6]);
+    waveguide->excludes(wide)->excludes(narrow);
+    shopDrawing->excludes(svg);
     app.add_flag("--list-waveguides", options.listWaveguides,
                  "list the standard waveguides, their other names and cutoffs");
     app.add_flag("--json", options.json, "print one JSON object instead of text");

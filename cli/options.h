@@ -1,6 +1,11 @@
 #pragma once
 
+#include "analysis/tolerance.h"
+#include "drawing/shop_drawing.h"
+#include "fullwave/job.h"
+
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <string>
 
@@ -19,14 +24,15 @@ struct Options {
     std::string csvPath;
     std::string paper;
     std::string wall;
-    std::string slotEnds = "square";
+    std::string slotEnds{drawing::Name(drawing::SlotEnds::Square)};
     std::string sweep;
-    std::string tolerance = "0.05";
-    std::string runs = "10000";
-    std::string seed = "1";
+    // The prediction's own defaults, as they would be typed.
+    std::string tolerance = fmt::format("{}", analysis::ToleranceOptions{}.toleranceMm);
+    std::string runs = fmt::format("{}", analysis::ToleranceOptions{}.runs);
+    std::string seed = fmt::format("{}", analysis::ToleranceOptions{}.seed);
     std::string plotsPath;
     std::string reportPath;
-    std::string mesh = "normal";
+    std::string mesh{fullwave::Name(fullwave::Mesh::Normal)};
     std::string jobs;
     std::string slotLength;
     bool verify = false;

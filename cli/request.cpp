@@ -77,8 +77,8 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
         }
         request.run.wallMm = *wall;
     }
-    request.ends =
-        options.slotEnds == "round" ? drawing::SlotEnds::Round : drawing::SlotEnds::Square;
+    // The option's check has made sure the name is one of them.
+    request.ends = drawing::SlotEndsNamed(options.slotEnds).value_or(drawing::SlotEnds::Square);
     return {};
 }
 
@@ -114,9 +114,7 @@ std::expected<void, std::string> AddFullWaveOptions(const Options& options, Requ
     request.run.fullWave.tunedLength = options.slotLength == "tuned";
     request.run.fullWave.verify = options.verify;
     request.run.fullWave.tune = options.tune || request.run.fullWave.tunedLength;
-    request.run.fullWave.mesh = options.mesh == "coarse" ? fullwave::Mesh::Coarse
-                                : options.mesh == "fine" ? fullwave::Mesh::Fine
-                                                         : fullwave::Mesh::Normal;
+    request.run.fullWave.mesh = fullwave::MeshNamed(options.mesh).value_or(fullwave::Mesh::Normal);
     const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
     request.run.fullWave.threads = static_cast<int>(cores);
     if (!options.jobs.empty()) {

@@ -66,7 +66,7 @@ std::expected<std::string, std::string> TemplateBytes(const drawing::ShopDrawing
 std::string CuttingListCsv(const drawing::ShopDrawingInput& input)
 {
     const drawing::Table table = drawing::CuttingListTable(input);
-    const std::string ends = input.ends == drawing::SlotEnds::Round ? "round" : "square";
+    const std::string_view ends = drawing::Name(input.ends);
     std::string csv = "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
                       "width_mm,width_in,ends\n";
     for (const auto& row : table.rows) {

@@ -10,14 +10,47 @@
 #include "drawing/pdf.h"
 #include "drawing/table.h"
 
+#include "calc/enum_table.h"
+#include "calc/words.h"
+
+#include <array>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelorin::drawing {
 
-enum class SlotEnds { Square, Round };
+enum class SlotEnds { Square, Round, Count };
+
+struct SlotEndsName {
+    SlotEnds ends;
+    std::string_view name; // as the user and the cutting list name them
+};
+
+inline constexpr std::array<SlotEndsName, kCountOf<SlotEnds>> kSlotEndsNames{{
+    {SlotEnds::Square, "square"},
+    {SlotEnds::Round, "round"},
+}};
+static_assert(CoversEveryValueInOrder(kSlotEndsNames, &SlotEndsName::ends));
+
+constexpr std::string_view Name(SlotEnds ends)
+{
+    return RowFor(kSlotEndsNames, ends).name;
+}
+
+// The slot ends of a name, in any case.
+inline std::optional<SlotEnds> SlotEndsNamed(std::string_view name)
+{
+    const std::string lower = Lowercased(name);
+    for (const SlotEndsName& row : kSlotEndsNames) {
+        if (lower == row.name) {
+            return row.ends;
+        }
+    }
+    return std::nullopt;
+}
 
 enum class SlotSide { Left, Right }; // of the centreline, seen from the end plate
 

@@ -1,5 +1,7 @@
 #include "fullwave/job.h"
 
+#include "calc/words.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fmt/format.h>
@@ -43,17 +45,15 @@ std::uint64_t Fnv1a(std::string_view bytes)
 
 } // namespace
 
-std::string_view Name(Mesh mesh)
+std::optional<Mesh> MeshNamed(std::string_view name)
 {
-    switch (mesh) {
-    case Mesh::Coarse:
-        return "coarse";
-    case Mesh::Normal:
-        return "normal";
-    case Mesh::Fine:
-        return "fine";
+    const std::string lower = Lowercased(name);
+    for (const MeshName& row : kMeshNames) {
+        if (lower == row.name) {
+            return row.mesh;
+        }
     }
-    return "normal";
+    return std::nullopt;
 }
 
 Job PortCheckJob(const Job& array, std::string_view kind)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "calc/enum_table.h"
+
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,9 +11,27 @@
 namespace pelorin::fullwave {
 
 // How finely the engine divides space: the accuracy a run buys with time.
-enum class Mesh { Coarse, Normal, Fine };
+enum class Mesh { Coarse, Normal, Fine, Count };
 
-std::string_view Name(Mesh mesh);
+struct MeshName {
+    Mesh mesh;
+    std::string_view name; // as the engine script and the user name it
+};
+
+inline constexpr std::array<MeshName, kCountOf<Mesh>> kMeshNames{{
+    {Mesh::Coarse, "coarse"},
+    {Mesh::Normal, "normal"},
+    {Mesh::Fine, "fine"},
+}};
+static_assert(CoversEveryValueInOrder(kMeshNames, &MeshName::mesh));
+
+constexpr std::string_view Name(Mesh mesh)
+{
+    return RowFor(kMeshNames, mesh).name;
+}
+
+// The mesh of a name, in any case.
+std::optional<Mesh> MeshNamed(std::string_view name);
 
 // One slot as it is cut.
 struct SlotCut {
