@@ -137,9 +137,18 @@ std::optional<double> NumberIn(const nlohmann::json& line, const char* key)
 }
 
 // Follows the engine's progress lines; the last plain line is its message.
+// A time left is estimated from the run's own pace only once that pace has
+// been seen for a while: the set-up before the time steps, and their first
+// few seconds, say little about the rest.
+constexpr double kLeastPaceSeconds = 5.0;
+constexpr double kLeastPaceFraction = 0.1;
+
 std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onProgress)
 {
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> paceStart; // when the time steps were first seen
+    double startFraction = 0.0;
+    double reached = 0.0; // the bar never runs back, whatever stage follows
     std::string last;
     char* line = nullptr;
     std::size_t size = 0;
@@ -172,10 +181,19 @@ std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onP
             progress.fraction =
                 std::max(progress.fraction, std::min(1.0, -*progress.energyDb / 50.0));
         }
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (progress.fraction > 0.02) {
-            progress.secondsLeft = elapsed * (1.0 - progress.fraction) / progress.fraction;
+        const auto now = Clock::now();
+        if (!paceStart && progress.fraction > 0.0) {
+            paceStart = now;
+            startFraction = progress.fraction;
+        }
+        progress.fraction = reached = std::max(reached, progress.fraction);
+        if (paceStart) {
+            const double seconds = std::chrono::duration<double>(now - *paceStart).count();
+            const double done = progress.fraction - startFraction;
+            if (seconds >= kLeastPaceSeconds && progress.fraction >= kLeastPaceFraction &&
+                done > 0.0 && progress.fraction < 1.0) {
+                progress.secondsLeft = seconds * (1.0 - progress.fraction) / done;
+            }
         }
         if (onProgress) {
             onProgress(progress);

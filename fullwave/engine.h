@@ -20,10 +20,12 @@ struct EngineSetup {
 
 // The engine's own words about how far a run has got.
 struct Progress {
-    std::string stage;                 // "mesh", "run", "nf2ff", "cached"
-    double fraction = 0.0;             // 0 to 1, of the run's end criterion
-    std::optional<double> energyDb;    // energy left, relative to its peak
-    std::optional<double> secondsLeft; // estimated from the pace so far
+    std::string stage;              // "mesh", "run", "nf2ff", "cached"
+    double fraction = 0.0;          // 0 to 1, of the run's end criterion; never falls
+    std::optional<double> energyDb; // energy left, relative to its peak
+    // Estimated from the time steps' pace, once it has been seen for a few
+    // seconds and a tenth of the run.
+    std::optional<double> secondsLeft;
 };
 
 // Why the engine cannot run here, in one line that says what to do.

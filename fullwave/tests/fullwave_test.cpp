@@ -150,11 +150,18 @@ TEST_F(Engine, a_result_is_simulated_once_and_then_comes_from_the_cache)
         Simulate(EightSlots(14.0), setup_, [&](const Progress& p) { seen.push_back(p); });
     ASSERT_TRUE(first.has_value()) << first.error();
     EXPECT_EQ(Runs(), 1);
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_NEAR(seen.back().fraction, 1.0, 1e-9); // the energy fell by 50 dB
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_NEAR(seen[3].fraction, 1.0, 1e-9); // the energy fell by 50 dB
     EXPECT_EQ(*seen[1].energyDb, -25.0);
-    for (std::size_t i = 1; i < seen.size(); ++i) {
+    for (std::size_t i = 1; i < 4; ++i) {
         EXPECT_GT(seen[i].fraction, seen[i - 1].fraction);
+    }
+    // The stage after the time steps has none, and the bar stays full.
+    EXPECT_EQ(seen[4].stage, "nf2ff");
+    EXPECT_NEAR(seen[4].fraction, 1.0, 1e-9);
+    // A run this quick gives no pace to estimate the rest from.
+    for (const Progress& p : seen) {
+        EXPECT_FALSE(p.secondsLeft.has_value()) << p.stage << " " << p.fraction;
     }
 
     Job moreThreads = EightSlots(14.0);
