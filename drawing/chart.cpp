@@ -185,6 +185,581 @@ Box TextBox(double x, double baseline, std::string_view text, HAlign align)
     return Box{left, baseline - kDescent * kChartTextMm, left + width, baseline + kChartTextMm};
 }
 
+using Segment = std::pair<Point, Point>;
+
+std::expected<void, std::string> CheckChart(const ChartSpec& chart)
+{
+    if (auto ok = CheckAxis(chart.x, "x"); !ok) {
+        return ok;
+    }
+    if (auto ok = CheckAxis(chart.left, "left"); !ok) {
+        return ok;
+    }
+    if (chart.right) {
+        return CheckAxis(*chart.right, "right");
+    }
+    const bool wantsRight =
+        std::any_of(chart.series.begin(), chart.series.end(),
+                    [](const ChartSeries& s) { return s.axis == YAxis::Right; }) ||
+        std::any_of(chart.references.begin(), chart.references.end(),
+                    [](const ChartReference& r) { return r.axis == YAxis::Right; });
+    if (wantsRight) {
+        return std::unexpected(std::string("the chart draws on a right axis but has none"));
+    }
+    return {};
+}
+
+// Across the area: where the plot's sides stand, and the ticks that fit.
+struct Across {
+    double plotLeft = 0.0;
+    double plotRight = 0.0;
+    Ticks x;
+    Ticks left; // the y ticks of the first guess of the plot's height
+    Ticks right;
+
+    double PageX(const ChartAxis& axis, double value) const
+    {
+        return plotLeft + (value - axis.min) / (axis.max - axis.min) * (plotRight - plotLeft);
+    }
+};
+
+// Across: the axis label, the tick labels and the ticks on each side. The y
+// ticks depend on the plot's height and the plot's width on their labels; a
+// first guess of the height settles both, as the ticks change only with the
+// count that fits.
+std::expected<Across, std::string> LayOutAcross(const ChartSpec& chart, const Box& area)
+{
+    Across across;
+    const double guessHeight = area.Height() * 0.6;
+    across.left = YTicks(chart.left, guessHeight);
+    across.right = chart.right ? YTicks(*chart.right, guessHeight) : Ticks{};
+    const double text = kChartTextMm;
+    const double leftAxisLabel = chart.left.label.empty() ? 0.0 : text * (1.0 + kDescent);
+    const double rightAxisLabel =
+        chart.right && !chart.right->label.empty() ? text * (1.0 + kDescent) : 0.0;
+    double plotLeft = area.minX + leftAxisLabel + kLabelGapMm + TickLabelWidth(across.left) +
+                      kTickGapMm + kTickMm;
+    double plotRight =
+        area.maxX - (chart.right ? rightAxisLabel + kLabelGapMm + TickLabelWidth(across.right) +
+                                       kTickGapMm + kTickMm
+                                 : 0.0);
+    // An x tick label at either end of the axis stands half out of the plot.
+    const double halfLabel = TickLabelWidth(XTicks(chart.x, plotRight - plotLeft)) / 2.0;
+    across.plotLeft = std::max(plotLeft, area.minX + halfLabel);
+    across.plotRight = std::min(plotRight, area.maxX - halfLabel);
+    if (across.plotRight - across.plotLeft < kMinPlotWidthMm) {
+        return std::unexpected(std::string("the chart's area is too narrow for a plot"));
+    }
+    across.x = XTicks(chart.x, across.plotRight - across.plotLeft);
+    return across;
+}
+
+// What the rows above the plot hold.
+struct RowsAbove {
+    std::vector<PlacedMarker> markers;
+    std::vector<PlacedBand> bands;
+    std::size_t count = 0;
+};
+
+// A marker's label centred over its line, or beside it where a neighbour's
+// label stands, in the lowest row with room for the label and, in every row
+// below, for the leader; none when no row up to `lastRow` has.
+std::optional<PlacedMarker> PlaceMarker(const ChartMarker& marker, double x, const Box& area,
+                                        std::size_t lastRow, Rows& rows)
+{
+    const double width = TextWidthMm(marker.label, kChartTextMm);
+    const std::array<std::pair<HAlign, std::pair<double, double>>, 3> choices{{
+        {HAlign::Centre, {x - width / 2.0, x + width / 2.0}},
+        {HAlign::Right, {x - 1.0 - width, x + 0.5}},
+        {HAlign::Left, {x - 0.5, x + 1.0 + width}},
+    }};
+    for (std::size_t row = 0;; ++row) {
+        for (const auto& [align, span] : choices) {
+            if (span.first < area.minX || span.second > area.maxX) {
+                continue;
+            }
+            bool leaderFree = true;
+            for (std::size_t below = 0; below < row; ++below) {
+                leaderFree = leaderFree && rows.Free(below, x - 0.3, x + 0.3);
+            }
+            if (leaderFree && rows.Free(row, span.first, span.second)) {
+                rows.Take(row, span.first, span.second);
+                for (std::size_t below = 0; below < row; ++below) {
+                    rows.Take(below, x - 0.3, x + 0.3);
+                }
+                return PlacedMarker{row, x, align, &marker};
+            }
+        }
+        if (row == lastRow) {
+            return std::nullopt;
+        }
+    }
+}
+
+// A band's bracket over its range, clipped to the axis, and its label over
+// the bracket but within the plot's width; none when the range misses the axis.
+std::optional<PlacedBand> PlaceBand(const ChartBand& band, const ChartSpec& chart,
+                                    const Across& across, Rows& rows)
+{
+    const double from = std::max(std::min(band.from, band.to), chart.x.min);
+    const double to = std::min(std::max(band.from, band.to), chart.x.max);
+    if (!std::isfinite(from) || !std::isfinite(to) || from > to) {
+        return std::nullopt;
+    }
+    const double left = across.PageX(chart.x, from);
+    const double right = across.PageX(chart.x, to);
+    const double width = TextWidthMm(band.label, kChartTextMm);
+    const double labelX = std::clamp((left + right) / 2.0, across.plotLeft + width / 2.0,
+                                     across.plotRight - width / 2.0);
+    const double spanFrom = std::min(left, labelX - width / 2.0);
+    const double spanTo = std::max(right, labelX + width / 2.0);
+    std::size_t row = 0;
+    while (!rows.Free(row, spanFrom, spanTo)) {
+        ++row;
+    }
+    rows.Take(row, spanFrom, spanTo);
+    return PlacedBand{row, left, right, labelX, &band};
+}
+
+// The rows above the plot: markers first, so their leaders stay short, then
+// the bands.
+RowsAbove FillRows(const ChartSpec& chart, const Box& area, const Across& across)
+{
+    Rows rows;
+    RowsAbove above;
+    // Rows above one for every item are empty, so a marker with no place
+    // below them has none.
+    const std::size_t lastRow = chart.markers.size() + chart.bands.size() + 1;
+    for (const ChartMarker& marker : chart.markers) {
+        if (!std::isfinite(marker.x) || marker.x < chart.x.min || marker.x > chart.x.max) {
+            continue;
+        }
+        const double x = across.PageX(chart.x, marker.x);
+        if (auto placed = PlaceMarker(marker, x, area, lastRow, rows)) {
+            above.markers.push_back(*placed);
+        }
+    }
+    for (const ChartBand& band : chart.bands) {
+        if (auto placed = PlaceBand(band, chart, across, rows)) {
+            above.bands.push_back(*placed);
+        }
+    }
+    above.count = rows.Count();
+    return above;
+}
+
+// Down the area: where the title, the rows, the plot, the x tick labels, the
+// x axis label and the legend stand. Distances below the plot are measured
+// down from its bottom.
+struct Down {
+    double titleBaseline = 0.0;
+    double rowsBottom = 0.0;
+    double plotTop = 0.0;
+    double plotBottom = 0.0;
+    double xTickTop = 0.0;
+    double xLabelBaseline = 0.0;
+    double legendBaseline = 0.0;
+    bool hasLegend = false;
+};
+
+std::expected<Down, std::string> LayOutDown(const ChartSpec& chart, const Box& area,
+                                            std::size_t rowCount)
+{
+    const double text = kChartTextMm;
+    Down down;
+    down.hasLegend = std::any_of(chart.series.begin(), chart.series.end(),
+                                 [](const ChartSeries& s) { return !s.name.empty(); });
+    down.titleBaseline = area.maxY - kChartTitleMm;
+    down.rowsBottom = down.titleBaseline - kChartTitleMm * kDescent - 2.0 -
+                      static_cast<double>(rowCount) * kRowMm;
+    down.plotTop = down.rowsBottom - (rowCount > 0 ? 1.0 : 2.0);
+    down.xTickTop = kTickMm + kTickGapMm;
+    down.xLabelBaseline = down.xTickTop + text * (2.0 + kDescent) + kLabelGapMm;
+    down.legendBaseline =
+        down.xLabelBaseline + (down.hasLegend ? text * (1.0 + kDescent) + 4.0 : 0.0);
+    down.plotBottom = area.minY + down.legendBaseline + text * kDescent;
+    if (down.plotTop - down.plotBottom < kMinPlotHeightMm) {
+        return std::unexpected(std::string("the chart's area is too low for a plot"));
+    }
+    return down;
+}
+
+// Everything the drawing needs to know of where things go.
+struct Layout {
+    ChartPlacement placed;
+    Box area;
+    Across across;
+    RowsAbove rows;
+    Down down;
+};
+
+void DrawTitle(Drawing& page, const ChartSpec& chart, const Layout& layout)
+{
+    page.Add(Layer::Paper, Text{{layout.placed.plot.minX, layout.down.titleBaseline},
+                                kChartTitleMm,
+                                chart.title,
+                                HAlign::Left,
+                                VAlign::Baseline,
+                                0.0,
+                                true});
+}
+
+// The y ticks refitted to the plot's height, but never more of them than
+// the first guess made room for.
+Ticks ShownYTicks(const ChartSpec& chart, const Layout& layout, YAxis axis)
+{
+    const ChartAxis& a = axis == YAxis::Left ? chart.left : *chart.right;
+    const Ticks& guess = axis == YAxis::Left ? layout.across.left : layout.across.right;
+    Ticks fitted = YTicks(a, layout.placed.plot.Height());
+    return fitted.values.size() <= guess.values.size() ? fitted : guess;
+}
+
+void DrawXTicks(Drawing& page, const ChartSpec& chart, const Layout& layout)
+{
+    const Ticks& ticks = layout.across.x;
+    const Box& plot = layout.placed.plot;
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+        const double x = layout.placed.ToPage(ticks.values[i], chart.left.min).x;
+        page.Add(Layer::Paper, Line{{x, plot.minY}, {x, plot.minY - kTickMm}}, kThin);
+        page.Add(Layer::Paper, Text{{x, plot.minY - layout.down.xTickTop},
+                                    kChartTextMm,
+                                    ticks.labels[i],
+                                    HAlign::Centre,
+                                    VAlign::Top});
+    }
+}
+
+void DrawYTicks(Drawing& page, const ChartSpec& chart, const Layout& layout, YAxis axis)
+{
+    const Ticks ticks = ShownYTicks(chart, layout, axis);
+    const Box& plot = layout.placed.plot;
+    const double edge = axis == YAxis::Left ? plot.minX : plot.maxX;
+    const double out = axis == YAxis::Left ? -1.0 : 1.0;
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+        const double y = layout.placed.ToPage(chart.x.min, ticks.values[i], axis).y;
+        page.Add(Layer::Paper, Line{{edge, y}, {edge + out * kTickMm, y}}, kThin);
+        page.Add(Layer::Paper, Text{{edge + out * (kTickMm + kTickGapMm), y},
+                                    kChartTextMm,
+                                    ticks.labels[i],
+                                    axis == YAxis::Left ? HAlign::Right : HAlign::Left,
+                                    VAlign::Middle});
+    }
+}
+
+// The axis labels; the y labels read upwards, as a reader turns the page.
+void DrawAxisLabels(Drawing& page, const ChartSpec& chart, const Layout& layout)
+{
+    const double text = kChartTextMm;
+    const Box& plot = layout.placed.plot;
+    const Box& area = layout.area;
+    page.Add(Layer::Paper,
+             Text{{(plot.minX + plot.maxX) / 2.0, plot.minY - layout.down.xLabelBaseline},
+                  text,
+                  chart.x.label,
+                  HAlign::Centre});
+    const double middle = (plot.minY + plot.maxY) / 2.0;
+    page.Add(Layer::Paper, Text{{area.minX + text, middle},
+                                text,
+                                chart.left.label,
+                                HAlign::Centre,
+                                VAlign::Baseline,
+                                90.0});
+    if (chart.right) {
+        page.Add(Layer::Paper, Text{{area.maxX - text * kDescent, middle},
+                                    text,
+                                    chart.right->label,
+                                    HAlign::Centre,
+                                    VAlign::Baseline,
+                                    90.0});
+    }
+}
+
+bool NearAny(const std::vector<double>& at, double value)
+{
+    return std::any_of(at.begin(), at.end(),
+                       [&](double other) { return std::fabs(other - value) < 0.5; });
+}
+
+std::vector<double> MarkerXs(const Layout& layout)
+{
+    std::vector<double> xs;
+    for (const PlacedMarker& m : layout.rows.markers) {
+        xs.push_back(m.x);
+    }
+    return xs;
+}
+
+// The grid at the x ticks and the left axis's y ticks. No grid line where a
+// reference line or a marker lies, which would fill in its dashes.
+std::vector<Segment> GridLines(const ChartSpec& chart, const Layout& layout)
+{
+    const Box& plot = layout.placed.plot;
+    const std::vector<double> markerXs = MarkerXs(layout);
+    std::vector<double> referenceYs;
+    for (const ChartReference& reference : chart.references) {
+        referenceYs.push_back(layout.placed.ToPage(chart.x.min, reference.value, reference.axis).y);
+    }
+    std::vector<Segment> grid;
+    for (const double value : layout.across.x.values) {
+        const double x = layout.placed.ToPage(value, chart.left.min).x;
+        if (!NearAny(markerXs, x)) {
+            grid.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
+        }
+    }
+    for (const double value : ShownYTicks(chart, layout, YAxis::Left).values) {
+        const double y = layout.placed.ToPage(chart.x.min, value, YAxis::Left).y;
+        if (!NearAny(referenceYs, y)) {
+            grid.emplace_back(Point{plot.minX, y}, Point{plot.maxX, y});
+        }
+    }
+    return grid;
+}
+
+// The curves, cut at the plot's edge; returns the page segments drawn.
+std::vector<Segment> DrawCurves(Drawing& page, const ChartSpec& chart, const Layout& layout)
+{
+    std::vector<Segment> drawn;
+    for (const ChartSeries& series : chart.series) {
+        std::vector<Point> onPage;
+        for (const Point& p : series.points) {
+            onPage.push_back(layout.placed.ToPage(p.x, p.y, series.axis));
+        }
+        for (const auto& piece : ClipPolyline(onPage, layout.placed.plot)) {
+            for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+                drawn.emplace_back(piece[i], piece[i + 1]);
+            }
+            page.Add(Layer::Paper, PolylineOf(piece),
+                     Pen{series.style, Fill::None, kSeriesWidthMm});
+        }
+    }
+    return drawn;
+}
+
+// What a reference label keeps off: the curves always; the grid and marker
+// lines where it can.
+struct Obstacles {
+    std::vector<Segment> curves;
+    std::vector<Segment> lines;
+};
+
+using LabelPlace = std::pair<Point, HAlign>;
+
+// Where a reference line at page `y` may have its label, in order of
+// preference: above the line, then below it; at either end of it, then
+// beside each x grid line from the right.
+std::vector<LabelPlace> ReferenceLabelPlaces(double y, const ChartSpec& chart, const Layout& layout)
+{
+    const double text = kChartTextMm;
+    const Box& plot = layout.placed.plot;
+    std::vector<LabelPlace> places;
+    for (const double baseline : {y + 1.0 + kDescent * text, y - 1.0 - text}) {
+        places.push_back({{plot.maxX - 1.5, baseline}, HAlign::Right});
+        places.push_back({{plot.minX + 1.5, baseline}, HAlign::Left});
+        const std::vector<double>& ticks = layout.across.x.values;
+        for (auto tick = ticks.rbegin(); tick != ticks.rend(); ++tick) {
+            const double x = layout.placed.ToPage(*tick, chart.left.min).x;
+            places.push_back({{x - 1.0, baseline}, HAlign::Right});
+            places.push_back({{x + 1.0, baseline}, HAlign::Left});
+        }
+    }
+    return places;
+}
+
+bool MeetsAny(const std::vector<Segment>& segments, const Box& box)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [&](const Segment& s) { return SegmentMeetsBox(s.first, s.second, box); });
+}
+
+// The first place inside the plot that meets no curve and no other label,
+// and if there is one, no grid or marker line either.
+std::optional<LabelPlace> FreeLabelPlace(const std::string& label,
+                                         const std::vector<LabelPlace>& places, const Box& plot,
+                                         const Obstacles& obstacles, const std::vector<Box>& labels)
+{
+    for (const bool strict : {true, false}) {
+        for (const LabelPlace& place : places) {
+            const Box box = TextBox(place.first.x, place.first.y, label, place.second);
+            const bool free = Inside(box, plot) && !MeetsAny(obstacles.curves, box) &&
+                              !(strict && MeetsAny(obstacles.lines, box)) &&
+                              std::none_of(labels.begin(), labels.end(),
+                                           [&](const Box& other) { return Overlap(box, other); });
+            if (free) {
+                return place;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The reference lines, each labelled at an end of its line or beside a grid
+// line, above or below it; returns the labels' boxes.
+std::vector<Box> DrawReferences(Drawing& page, const ChartSpec& chart, const Layout& layout,
+                                const Obstacles& obstacles)
+{
+    const double text = kChartTextMm;
+    const Box& plot = layout.placed.plot;
+    std::vector<Box> labels;
+    for (const ChartReference& reference : chart.references) {
+        const ChartAxis& axis = reference.axis == YAxis::Left ? chart.left : *chart.right;
+        if (!std::isfinite(reference.value) || reference.value < axis.min ||
+            reference.value > axis.max) {
+            continue;
+        }
+        const double y = layout.placed.ToPage(chart.x.min, reference.value, reference.axis).y;
+        page.Add(Layer::Paper, Line{{plot.minX, y}, {plot.maxX, y}}, kReference);
+        const std::vector<LabelPlace> places = ReferenceLabelPlaces(y, chart, layout);
+        const LabelPlace chosen =
+            FreeLabelPlace(reference.label, places, plot, obstacles, labels)
+                .value_or(places[y + 1.0 + text * (1.0 + kDescent) <= plot.maxY ? 0 : 2]);
+        labels.push_back(TextBox(chosen.first.x, chosen.first.y, reference.label, chosen.second));
+        page.Add(Layer::Paper, Text{chosen.first, text, reference.label, chosen.second});
+    }
+    return labels;
+}
+
+// One grid line, broken where a label stands on it.
+void DrawGridLine(Drawing& page, const Segment& line, const std::vector<Box>& labels)
+{
+    const auto& [from, to] = line;
+    const bool across = from.y == to.y;
+    std::vector<std::pair<double, double>> gaps; // along the line
+    for (const Box& label : labels) {
+        const double at = across ? from.y : from.x;
+        const double lo = across ? label.minY : label.minX;
+        const double hi = across ? label.maxY : label.maxX;
+        if (at > lo - 0.5 && at < hi + 0.5) {
+            gaps.emplace_back(across ? label.minX - 0.5 : label.minY - 0.5,
+                              across ? label.maxX + 0.5 : label.maxY + 0.5);
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    double start = across ? from.x : from.y;
+    const double end = across ? to.x : to.y;
+    const auto add = [&](double a, double b) {
+        if (b > a) {
+            page.Add(Layer::Paper,
+                     across ? Line{{a, from.y}, {b, from.y}} : Line{{from.x, a}, {from.x, b}},
+                     kGrid);
+        }
+    };
+    for (const auto& [lo, hi] : gaps) {
+        add(start, std::min(lo, end));
+        start = std::max(start, hi);
+    }
+    add(start, end);
+}
+
+// Markers: a dashed line through the plot and a leader up to the label.
+void DrawMarkers(Drawing& page, const Layout& layout)
+{
+    const double text = kChartTextMm;
+    const Box& plot = layout.placed.plot;
+    for (const PlacedMarker& m : layout.rows.markers) {
+        const double rowBottom = layout.down.rowsBottom + static_cast<double>(m.row) * kRowMm;
+        const double baseline = rowBottom + 1.0 + kDescent * text;
+        page.Add(Layer::Paper, Line{{m.x, plot.minY}, {m.x, plot.maxY}}, kMarker);
+        const double leaderTop = m.align == HAlign::Centre ? rowBottom + 0.3 : baseline + text;
+        page.Add(Layer::Paper, Line{{m.x, plot.maxY}, {m.x, leaderTop}}, kThin);
+        const double labelX = m.align == HAlign::Centre  ? m.x
+                              : m.align == HAlign::Right ? m.x - 1.0
+                                                         : m.x + 1.0;
+        page.Add(Layer::Paper, Text{{labelX, baseline}, text, m.marker->label, m.align});
+    }
+}
+
+// Bands: a bracket over the range with its label above.
+void DrawBands(Drawing& page, const Layout& layout)
+{
+    const double text = kChartTextMm;
+    for (const PlacedBand& b : layout.rows.bands) {
+        const double rowBottom = layout.down.rowsBottom + static_cast<double>(b.row) * kRowMm;
+        // The label close over its bracket, the bracket's ends pointing down
+        // at the plot and well clear of the row below.
+        const double bracket = rowBottom + 2.0;
+        page.Add(Layer::Paper, Line{{b.from, bracket}, {b.to, bracket}}, kFrame);
+        page.Add(Layer::Paper, Line{{b.from, bracket}, {b.from, rowBottom + 0.5}}, kFrame);
+        page.Add(Layer::Paper, Line{{b.to, bracket}, {b.to, rowBottom + 0.5}}, kFrame);
+        page.Add(
+            Layer::Paper,
+            Text{{b.labelX, bracket + 0.6 + kDescent * text}, text, b.band->label, HAlign::Centre});
+    }
+}
+
+// The named series and their legend names; with two y axes each name says
+// which one it reads on.
+std::vector<std::pair<const ChartSeries*, std::string>> LegendEntries(const ChartSpec& chart)
+{
+    std::vector<std::pair<const ChartSeries*, std::string>> entries;
+    for (const ChartSeries& series : chart.series) {
+        if (series.name.empty()) {
+            continue;
+        }
+        std::string name = series.name;
+        if (chart.right) {
+            name += series.axis == YAxis::Left ? " (left axis)" : " (right axis)";
+        }
+        entries.emplace_back(&series, std::move(name));
+    }
+    return entries;
+}
+
+// The legend, centred under the x axis label, each entry a sample of its pen
+// and its name.
+void DrawLegend(Drawing& page, const ChartSpec& chart, const Layout& layout)
+{
+    const double text = kChartTextMm;
+    const Box& plot = layout.placed.plot;
+    const auto entries = LegendEntries(chart);
+    constexpr double kEntryGapMm = 8.0;
+    double width = 0.0;
+    for (const auto& entry : entries) {
+        width += kLegendSampleMm + 2.0 + TextWidthMm(entry.second, text) + kEntryGapMm;
+    }
+    width -= kEntryGapMm;
+    double x = std::max(layout.area.minX, (plot.minX + plot.maxX - width) / 2.0);
+    const double baseline = plot.minY - layout.down.legendBaseline;
+    for (const auto& [series, name] : entries) {
+        const double y = baseline + text / 2.0;
+        page.Add(Layer::Paper, Line{{x, y}, {x + kLegendSampleMm, y}},
+                 Pen{series->style, Fill::None, kSeriesWidthMm});
+        x += kLegendSampleMm + 2.0;
+        page.Add(Layer::Paper, Text{{x, baseline}, text, name});
+        x += TextWidthMm(name, text) + kEntryGapMm;
+    }
+}
+
+// The curves go down before the reference labels, which keep off them; the
+// grid after those labels, to break where they stand.
+void DrawChart(Drawing& page, const ChartSpec& chart, const Layout& layout)
+{
+    const Box& plot = layout.placed.plot;
+    DrawTitle(page, chart, layout);
+    DrawXTicks(page, chart, layout);
+    DrawYTicks(page, chart, layout, YAxis::Left);
+    if (chart.right) {
+        DrawYTicks(page, chart, layout, YAxis::Right);
+    }
+    DrawAxisLabels(page, chart, layout);
+    const std::vector<Segment> grid = GridLines(chart, layout);
+    Obstacles obstacles;
+    obstacles.curves = DrawCurves(page, chart, layout);
+    obstacles.lines = grid;
+    for (const double x : MarkerXs(layout)) {
+        obstacles.lines.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
+    }
+    const std::vector<Box> labels = DrawReferences(page, chart, layout, obstacles);
+    for (const Segment& line : grid) {
+        DrawGridLine(page, line, labels);
+    }
+    DrawMarkers(page, layout);
+    DrawBands(page, layout);
+    page.Add(Layer::Paper, Rectangle{plot}, kFrame);
+    if (layout.down.hasLegend) {
+        DrawLegend(page, chart, layout);
+    }
+}
+
 } // namespace
 
 Ticks ChooseTicks(double min, double max, int maxCount)
@@ -260,385 +835,23 @@ std::vector<std::vector<Point>> ClipPolyline(const std::vector<Point>& points, c
 std::expected<ChartPlacement, std::string> PlaceChart(Drawing& page, const ChartSpec& chart,
                                                       const Box& area)
 {
-    if (auto ok = CheckAxis(chart.x, "x"); !ok) {
+    if (auto ok = CheckChart(chart); !ok) {
         return std::unexpected(ok.error());
     }
-    if (auto ok = CheckAxis(chart.left, "left"); !ok) {
-        return std::unexpected(ok.error());
+    auto across = LayOutAcross(chart, area);
+    if (!across) {
+        return std::unexpected(across.error());
     }
-    if (chart.right) {
-        if (auto ok = CheckAxis(*chart.right, "right"); !ok) {
-            return std::unexpected(ok.error());
-        }
-    } else {
-        const bool wantsRight =
-            std::any_of(chart.series.begin(), chart.series.end(),
-                        [](const ChartSeries& s) { return s.axis == YAxis::Right; }) ||
-            std::any_of(chart.references.begin(), chart.references.end(),
-                        [](const ChartReference& r) { return r.axis == YAxis::Right; });
-        if (wantsRight) {
-            return std::unexpected(std::string("the chart draws on a right axis but has none"));
-        }
+    RowsAbove rows = FillRows(chart, area, *across);
+    const auto down = LayOutDown(chart, area, rows.count);
+    if (!down) {
+        return std::unexpected(down.error());
     }
-
-    ChartPlacement placed{Box{}, chart.x, chart.left, chart.right};
-    const double text = kChartTextMm;
-
-    // Across: the axis label, the tick labels and the ticks on each side.
-    // The y ticks depend on the plot's height and the plot's width on their
-    // labels; a first guess of the height settles both, as the ticks change
-    // only with the count that fits.
-    const double guessHeight = area.Height() * 0.6;
-    const Ticks leftTicks = YTicks(chart.left, guessHeight);
-    const Ticks rightTicks = chart.right ? YTicks(*chart.right, guessHeight) : Ticks{};
-    const double leftAxisLabel = chart.left.label.empty() ? 0.0 : text * (1.0 + kDescent);
-    const double rightAxisLabel =
-        chart.right && !chart.right->label.empty() ? text * (1.0 + kDescent) : 0.0;
-    double plotLeft =
-        area.minX + leftAxisLabel + kLabelGapMm + TickLabelWidth(leftTicks) + kTickGapMm + kTickMm;
-    double plotRight =
-        area.maxX - (chart.right ? rightAxisLabel + kLabelGapMm + TickLabelWidth(rightTicks) +
-                                       kTickGapMm + kTickMm
-                                 : 0.0);
-    Ticks xTicks = XTicks(chart.x, plotRight - plotLeft);
-    // An x tick label at either end of the axis stands half out of the plot.
-    const double halfLabel = TickLabelWidth(xTicks) / 2.0;
-    plotLeft = std::max(plotLeft, area.minX + halfLabel);
-    plotRight = std::min(plotRight, area.maxX - halfLabel);
-    if (plotRight - plotLeft < kMinPlotWidthMm) {
-        return std::unexpected(std::string("the chart's area is too narrow for a plot"));
-    }
-    xTicks = XTicks(chart.x, plotRight - plotLeft);
-    const auto pageX = [&](double x) {
-        return plotLeft + (x - chart.x.min) / (chart.x.max - chart.x.min) * (plotRight - plotLeft);
-    };
-
-    // The rows above the plot: markers first, so their leaders stay short,
-    // then the bands.
-    Rows rows;
-    std::vector<PlacedMarker> markers;
-    for (const ChartMarker& marker : chart.markers) {
-        if (!std::isfinite(marker.x) || marker.x < chart.x.min || marker.x > chart.x.max) {
-            continue;
-        }
-        const double x = pageX(marker.x);
-        const double width = TextWidthMm(marker.label, text);
-        // Centred over the line, or beside it where a neighbour's label stands.
-        const std::array<std::pair<HAlign, std::pair<double, double>>, 3> choices{{
-            {HAlign::Centre, {x - width / 2.0, x + width / 2.0}},
-            {HAlign::Right, {x - 1.0 - width, x + 0.5}},
-            {HAlign::Left, {x - 0.5, x + 1.0 + width}},
-        }};
-        for (std::size_t row = 0;; ++row) {
-            bool placedHere = false;
-            for (const auto& [align, span] : choices) {
-                if (span.first < area.minX || span.second > area.maxX) {
-                    continue;
-                }
-                bool leaderFree = true;
-                for (std::size_t below = 0; below < row; ++below) {
-                    leaderFree = leaderFree && rows.Free(below, x - 0.3, x + 0.3);
-                }
-                if (leaderFree && rows.Free(row, span.first, span.second)) {
-                    rows.Take(row, span.first, span.second);
-                    for (std::size_t below = 0; below < row; ++below) {
-                        rows.Take(below, x - 0.3, x + 0.3);
-                    }
-                    markers.push_back(PlacedMarker{row, x, align, &marker});
-                    placedHere = true;
-                    break;
-                }
-            }
-            if (placedHere || row > chart.markers.size() + chart.bands.size()) {
-                break;
-            }
-        }
-    }
-    std::vector<PlacedBand> bands;
-    for (const ChartBand& band : chart.bands) {
-        const double from = std::max(std::min(band.from, band.to), chart.x.min);
-        const double to = std::min(std::max(band.from, band.to), chart.x.max);
-        if (!std::isfinite(from) || !std::isfinite(to) || from > to) {
-            continue;
-        }
-        const double left = pageX(from);
-        const double right = pageX(to);
-        const double width = TextWidthMm(band.label, text);
-        const double labelX =
-            std::clamp((left + right) / 2.0, plotLeft + width / 2.0, plotRight - width / 2.0);
-        const double spanFrom = std::min(left, labelX - width / 2.0);
-        const double spanTo = std::max(right, labelX + width / 2.0);
-        std::size_t row = 0;
-        while (!rows.Free(row, spanFrom, spanTo)) {
-            ++row;
-        }
-        rows.Take(row, spanFrom, spanTo);
-        bands.push_back(PlacedBand{row, left, right, labelX, &band});
-    }
-
-    // Down: the title, the rows, the plot, the x tick labels, the x axis
-    // label and the legend.
-    const bool hasLegend = std::any_of(chart.series.begin(), chart.series.end(),
-                                       [](const ChartSeries& s) { return !s.name.empty(); });
-    const double titleBaseline = area.maxY - kChartTitleMm;
-    const double rowsBottom =
-        titleBaseline - kChartTitleMm * kDescent - 2.0 - static_cast<double>(rows.Count()) * kRowMm;
-    const double plotTop = rowsBottom - (rows.Count() > 0 ? 1.0 : 2.0);
-    const double xTickTop = kTickMm + kTickGapMm; // below the plot
-    const double xLabelBaseline = xTickTop + text * (2.0 + kDescent) + kLabelGapMm;
-    const double legendBaseline =
-        xLabelBaseline + (hasLegend ? text * (1.0 + kDescent) + 4.0 : 0.0);
-    const double plotBottom = area.minY + legendBaseline + text * kDescent;
-    if (plotTop - plotBottom < kMinPlotHeightMm) {
-        return std::unexpected(std::string("the chart's area is too low for a plot"));
-    }
-    placed.plot = Box{plotLeft, plotBottom, plotRight, plotTop};
-    const Box& plot = placed.plot;
-
-    // The title.
-    page.Add(Layer::Paper, Text{{plot.minX, titleBaseline},
-                                kChartTitleMm,
-                                chart.title,
-                                HAlign::Left,
-                                VAlign::Baseline,
-                                0.0,
-                                true});
-
-    // Grid, ticks and tick labels. No grid line where a reference line or
-    // a marker lies, which would fill in its dashes.
-    std::vector<double> referenceYs;
-    for (const ChartReference& reference : chart.references) {
-        referenceYs.push_back(placed.ToPage(chart.x.min, reference.value, reference.axis).y);
-    }
-    std::vector<std::pair<Point, Point>> grid;
-    std::vector<double> markerXs;
-    for (const PlacedMarker& m : markers) {
-        markerXs.push_back(m.x);
-    }
-    const auto near = [](const std::vector<double>& at, double value) {
-        return std::any_of(at.begin(), at.end(),
-                           [&](double other) { return std::fabs(other - value) < 0.5; });
-    };
-    for (std::size_t i = 0; i < xTicks.values.size(); ++i) {
-        const double x = placed.ToPage(xTicks.values[i], chart.left.min).x;
-        if (!near(markerXs, x)) {
-            grid.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
-        }
-        page.Add(Layer::Paper, Line{{x, plot.minY}, {x, plot.minY - kTickMm}}, kThin);
-        page.Add(
-            Layer::Paper,
-            Text{{x, plot.minY - xTickTop}, text, xTicks.labels[i], HAlign::Centre, VAlign::Top});
-    }
-    const auto yTicks = [&](const Ticks& ticks, YAxis axis) {
-        const ChartAxis& a = axis == YAxis::Left ? chart.left : *chart.right;
-        const Ticks fitted = YTicks(a, plot.Height());
-        const Ticks& use = fitted.values.size() <= ticks.values.size() ? fitted : ticks;
-        const double edge = axis == YAxis::Left ? plot.minX : plot.maxX;
-        const double out = axis == YAxis::Left ? -1.0 : 1.0;
-        for (std::size_t i = 0; i < use.values.size(); ++i) {
-            const double y = placed.ToPage(chart.x.min, use.values[i], axis).y;
-            if (axis == YAxis::Left && !near(referenceYs, y)) {
-                grid.emplace_back(Point{plot.minX, y}, Point{plot.maxX, y});
-            }
-            page.Add(Layer::Paper, Line{{edge, y}, {edge + out * kTickMm, y}}, kThin);
-            page.Add(Layer::Paper, Text{{edge + out * (kTickMm + kTickGapMm), y},
-                                        text,
-                                        use.labels[i],
-                                        axis == YAxis::Left ? HAlign::Right : HAlign::Left,
-                                        VAlign::Middle});
-        }
-    };
-    yTicks(leftTicks, YAxis::Left);
-    if (chart.right) {
-        yTicks(rightTicks, YAxis::Right);
-    }
-
-    // Axis labels; the y labels read upwards, as a reader turns the page.
-    page.Add(Layer::Paper, Text{{(plot.minX + plot.maxX) / 2.0, plot.minY - xLabelBaseline},
-                                text,
-                                chart.x.label,
-                                HAlign::Centre});
-    const double middle = (plot.minY + plot.maxY) / 2.0;
-    page.Add(Layer::Paper, Text{{area.minX + text, middle},
-                                text,
-                                chart.left.label,
-                                HAlign::Centre,
-                                VAlign::Baseline,
-                                90.0});
-    if (chart.right) {
-        page.Add(Layer::Paper, Text{{area.maxX - text * kDescent, middle},
-                                    text,
-                                    chart.right->label,
-                                    HAlign::Centre,
-                                    VAlign::Baseline,
-                                    90.0});
-    }
-
-    // The curves, cut at the plot's edge.
-    std::vector<std::pair<Point, Point>> drawn; // page segments, to keep labels off them
-    for (const ChartSeries& series : chart.series) {
-        std::vector<Point> onPage;
-        for (const Point& p : series.points) {
-            onPage.push_back(placed.ToPage(p.x, p.y, series.axis));
-        }
-        for (const auto& piece : ClipPolyline(onPage, plot)) {
-            for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
-                drawn.emplace_back(piece[i], piece[i + 1]);
-            }
-            page.Add(Layer::Paper, PolylineOf(piece),
-                     Pen{series.style, Fill::None, kSeriesWidthMm});
-        }
-    }
-
-    // Reference lines, each label at an end of its line or beside a grid
-    // line, above or below it: the first place that meets no curve and no
-    // other label, and if there is one, no grid or marker line either.
-    std::vector<std::pair<Point, Point>> lines = grid;
-    for (const double x : markerXs) {
-        lines.emplace_back(Point{x, plot.minY}, Point{x, plot.maxY});
-    }
-    std::vector<Box> labels;
-    for (const ChartReference& reference : chart.references) {
-        const ChartAxis& axis = reference.axis == YAxis::Left ? chart.left : *chart.right;
-        if (!std::isfinite(reference.value) || reference.value < axis.min ||
-            reference.value > axis.max) {
-            continue;
-        }
-        const double y = placed.ToPage(chart.x.min, reference.value, reference.axis).y;
-        page.Add(Layer::Paper, Line{{plot.minX, y}, {plot.maxX, y}}, kReference);
-        std::vector<std::pair<Point, HAlign>> choices;
-        for (const double baseline : {y + 1.0 + kDescent * text, y - 1.0 - text}) {
-            choices.push_back({{plot.maxX - 1.5, baseline}, HAlign::Right});
-            choices.push_back({{plot.minX + 1.5, baseline}, HAlign::Left});
-            for (auto tick = xTicks.values.rbegin(); tick != xTicks.values.rend(); ++tick) {
-                const double x = placed.ToPage(*tick, chart.left.min).x;
-                choices.push_back({{x - 1.0, baseline}, HAlign::Right});
-                choices.push_back({{x + 1.0, baseline}, HAlign::Left});
-            }
-        }
-        const auto meets = [](const std::vector<std::pair<Point, Point>>& segments,
-                              const Box& box) {
-            return std::any_of(segments.begin(), segments.end(), [&](const auto& s) {
-                return SegmentMeetsBox(s.first, s.second, box);
-            });
-        };
-        std::optional<std::pair<Point, HAlign>> chosen;
-        for (const bool strict : {true, false}) {
-            for (const auto& choice : choices) {
-                const Box box =
-                    TextBox(choice.first.x, choice.first.y, reference.label, choice.second);
-                const bool free =
-                    Inside(box, plot) && !meets(drawn, box) && !(strict && meets(lines, box)) &&
-                    std::none_of(labels.begin(), labels.end(),
-                                 [&](const Box& other) { return Overlap(box, other); });
-                if (free) {
-                    chosen = choice;
-                    break;
-                }
-            }
-            if (chosen) {
-                break;
-            }
-        }
-        if (!chosen) {
-            chosen = choices[y + 1.0 + text * (1.0 + kDescent) <= plot.maxY ? 0 : 2];
-        }
-        labels.push_back(
-            TextBox(chosen->first.x, chosen->first.y, reference.label, chosen->second));
-        page.Add(Layer::Paper, Text{chosen->first, text, reference.label, chosen->second});
-    }
-
-    // The grid, broken where a label stands on it.
-    for (const auto& [from, to] : grid) {
-        const bool across = from.y == to.y;
-        std::vector<std::pair<double, double>> gaps; // along the line
-        for (const Box& label : labels) {
-            const double at = across ? from.y : from.x;
-            const double lo = across ? label.minY : label.minX;
-            const double hi = across ? label.maxY : label.maxX;
-            if (at > lo - 0.5 && at < hi + 0.5) {
-                gaps.emplace_back(across ? label.minX - 0.5 : label.minY - 0.5,
-                                  across ? label.maxX + 0.5 : label.maxY + 0.5);
-            }
-        }
-        std::sort(gaps.begin(), gaps.end());
-        double start = across ? from.x : from.y;
-        const double end = across ? to.x : to.y;
-        const auto add = [&](double a, double b) {
-            if (b > a) {
-                page.Add(Layer::Paper,
-                         across ? Line{{a, from.y}, {b, from.y}} : Line{{from.x, a}, {from.x, b}},
-                         kGrid);
-            }
-        };
-        for (const auto& [lo, hi] : gaps) {
-            add(start, std::min(lo, end));
-            start = std::max(start, hi);
-        }
-        add(start, end);
-    }
-
-    // Markers: a dashed line through the plot and a leader up to the label.
-    for (const PlacedMarker& m : markers) {
-        const double rowBottom = rowsBottom + static_cast<double>(m.row) * kRowMm;
-        const double baseline = rowBottom + 1.0 + kDescent * text;
-        page.Add(Layer::Paper, Line{{m.x, plot.minY}, {m.x, plot.maxY}}, kMarker);
-        const double leaderTop = m.align == HAlign::Centre ? rowBottom + 0.3 : baseline + text;
-        page.Add(Layer::Paper, Line{{m.x, plot.maxY}, {m.x, leaderTop}}, kThin);
-        const double labelX = m.align == HAlign::Centre  ? m.x
-                              : m.align == HAlign::Right ? m.x - 1.0
-                                                         : m.x + 1.0;
-        page.Add(Layer::Paper, Text{{labelX, baseline}, text, m.marker->label, m.align});
-    }
-
-    // Bands: a bracket over the range with its label above.
-    for (const PlacedBand& b : bands) {
-        const double rowBottom = rowsBottom + static_cast<double>(b.row) * kRowMm;
-        // The label close over its bracket, the bracket's ends pointing down
-        // at the plot and well clear of the row below.
-        const double bracket = rowBottom + 2.0;
-        page.Add(Layer::Paper, Line{{b.from, bracket}, {b.to, bracket}}, kFrame);
-        page.Add(Layer::Paper, Line{{b.from, bracket}, {b.from, rowBottom + 0.5}}, kFrame);
-        page.Add(Layer::Paper, Line{{b.to, bracket}, {b.to, rowBottom + 0.5}}, kFrame);
-        page.Add(
-            Layer::Paper,
-            Text{{b.labelX, bracket + 0.6 + kDescent * text}, text, b.band->label, HAlign::Centre});
-    }
-
-    page.Add(Layer::Paper, Rectangle{plot}, kFrame);
-
-    // The legend, centred under the x axis label, each entry a sample of its
-    // pen and its name; with two y axes each name says which one it reads on.
-    if (hasLegend) {
-        std::vector<std::pair<const ChartSeries*, std::string>> entries;
-        for (const ChartSeries& series : chart.series) {
-            if (series.name.empty()) {
-                continue;
-            }
-            std::string name = series.name;
-            if (chart.right) {
-                name += series.axis == YAxis::Left ? " (left axis)" : " (right axis)";
-            }
-            entries.emplace_back(&series, std::move(name));
-        }
-        constexpr double kEntryGapMm = 8.0;
-        double width = 0.0;
-        for (const auto& entry : entries) {
-            width += kLegendSampleMm + 2.0 + TextWidthMm(entry.second, text) + kEntryGapMm;
-        }
-        width -= kEntryGapMm;
-        double x = std::max(area.minX, (plot.minX + plot.maxX - width) / 2.0);
-        const double baseline = plot.minY - legendBaseline;
-        for (const auto& [series, name] : entries) {
-            const double y = baseline + text / 2.0;
-            page.Add(Layer::Paper, Line{{x, y}, {x + kLegendSampleMm, y}},
-                     Pen{series->style, Fill::None, kSeriesWidthMm});
-            x += kLegendSampleMm + 2.0;
-            page.Add(Layer::Paper, Text{{x, baseline}, text, name});
-            x += TextWidthMm(name, text) + kEntryGapMm;
-        }
-    }
-    return placed;
+    const Box plot{across->plotLeft, down->plotBottom, across->plotRight, down->plotTop};
+    const Layout layout{ChartPlacement{plot, chart.x, chart.left, chart.right}, area,
+                        std::move(*across), std::move(rows), *down};
+    DrawChart(page, chart, layout);
+    return layout.placed;
 }
 
 std::expected<Drawing, std::string> ChartPage(const ChartSpec& chart, double widthMm,

@@ -108,6 +108,128 @@ void AddText(Drawing& d, Extent& extent, Layer layer, Text text)
     d.Add(layer, std::move(text));
 }
 
+// Where the guide's lines run: lengthwise from the end plate, across from
+// the centreline.
+struct Guide {
+    double end = 0.0;      // where the walls stop
+    double inside = 0.0;   // centreline to an inside wall
+    double edge = 0.0;     // centreline to an outside edge, or to an inside wall
+    double plateTop = 0.0; // the end plate's line reaches up to its note
+};
+
+Guide MeasureGuide(const ShopDrawingInput& in)
+{
+    double first = in.slots.front().centreMm;
+    double last = first;
+    for (const SlotMark& slot : in.slots) {
+        first = std::min(first, slot.centreMm);
+        last = std::max(last, slot.centreMm);
+    }
+    Guide guide;
+    // As far past the last slot as the first is from the end plate.
+    guide.end = last + std::max(in.slotLengthMm, first);
+    guide.inside = in.insideWidthMm / 2.0;
+    guide.edge = in.outsideWidthMm ? *in.outsideWidthMm / 2.0 : guide.inside;
+    guide.plateTop = guide.edge + 6.0;
+    return guide;
+}
+
+// The outside edges when the wall is known, the inside walls and the
+// centreline, which runs a little past both ends.
+void DrawWalls(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
+{
+    extent.Include(0.0, -guide.edge);
+    extent.Include(guide.end, guide.edge);
+    if (in.outsideWidthMm) {
+        for (const double y : {guide.edge, -guide.edge}) {
+            d.Add(Layer::Outline, Line{{0.0, y}, {guide.end, y}}, kOutlinePen);
+        }
+    }
+    for (const double y : {guide.inside, -guide.inside}) {
+        d.Add(Layer::Inside, Line{{0.0, y}, {guide.end, y}}, kInsidePen);
+    }
+    d.Add(Layer::Centreline, Line{{-5.0, 0.0}, {guide.end + 5.0, 0.0}}, kCentrePen);
+    extent.Include(-5.0, 0.0);
+    extent.Include(guide.end + 5.0, 0.0);
+}
+
+// The end plate's inside face, reaching up to the note that says so.
+void DrawEndPlate(Drawing& d, Extent& extent, const Guide& guide)
+{
+    d.Add(Layer::Marks, Line{{0.0, -guide.edge}, {0.0, guide.plateTop}}, kEndPlatePen);
+    AddText(d, extent, Layer::Text,
+            Text{{1.5, guide.plateTop - kNoteMm},
+                 kNoteMm,
+                 "end plate, inside face (x = 0): every distance is measured from this line"});
+}
+
+// The slot's outline, its centre cross and its number and side.
+void DrawSlot(Drawing& d, Extent& extent, const ShopDrawingInput& in, const SlotMark& slot)
+{
+    const Point c{slot.centreMm, SignedOffset(slot)};
+    d.Add(Layer::Slots, SlotOutline(c, in.slotLengthMm, in.slotWidthMm, in.ends), kSlotPen);
+    const double armX = in.slotLengthMm / 2.0 + kCrossBeyondMm;
+    const double armY = in.slotWidthMm / 2.0 + kCrossBeyondMm;
+    d.Add(Layer::Marks, Line{{c.x - armX, c.y}, {c.x + armX, c.y}}, kMarkPen);
+    d.Add(Layer::Marks, Line{{c.x, c.y - armY}, {c.x, c.y + armY}}, kMarkPen);
+    // The label goes on the side away from the centreline, clear of the cross.
+    const bool up = slot.side == SlotSide::Left;
+    const double gap = in.slotWidthMm / 2.0 + kCrossBeyondMm + 0.6;
+    AddText(d, extent, Layer::Text,
+            Text{{c.x, up ? c.y + gap : c.y - gap},
+                 kSlotLabelMm,
+                 fmt::format("{} {}", slot.number, SideName(slot.side)),
+                 HAlign::Centre,
+                 up ? VAlign::Baseline : VAlign::Top});
+}
+
+// Notes below the guide say what each line is.
+std::vector<std::string> Notes(const ShopDrawingInput& in)
+{
+    std::vector<std::string> notes;
+    if (in.outsideWidthMm) {
+        notes.push_back(fmt::format("solid edges: outside of the broad wall, {} mm ({} in) "
+                                    "apart; lay them on the tube's edges",
+                                    FormatMm(*in.outsideWidthMm), FormatIn(*in.outsideWidthMm)));
+        notes.push_back(fmt::format("dashed: inside walls, {} mm ({} in) apart; wall {} mm",
+                                    FormatMm(in.insideWidthMm), FormatIn(in.insideWidthMm),
+                                    FormatMm((*in.outsideWidthMm - in.insideWidthMm) / 2.0)));
+    } else {
+        notes.push_back(fmt::format("dashed: inside walls, {} mm ({} in) apart",
+                                    FormatMm(in.insideWidthMm), FormatIn(in.insideWidthMm)));
+        notes.push_back("inside width: the outside edge depends on the wall; give --wall");
+    }
+    notes.push_back("dash-dot: centreline. Crosses mark slot centres; slots are numbered from "
+                    "the end plate");
+    return notes;
+}
+
+void DrawNotes(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
+{
+    double y = -guide.edge - 3.0 - kSlotLabelMm;
+    for (const std::string& note : Notes(in)) {
+        y -= kNoteMm;
+        AddText(d, extent, Layer::Text, Text{{0.0, y}, kNoteMm, note});
+        y -= kNoteMm * 1.2;
+    }
+}
+
+// The title above the note on the end plate, its last line lowest.
+void DrawTitle(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
+{
+    std::vector<std::string> title = in.titleLines;
+    title.push_back("Seen from outside the broad wall, at true scale.");
+    double top = guide.plateTop + 4.0;
+    for (std::size_t i = title.size(); i-- > 0;) {
+        const bool first_line = i == 0;
+        const double height = first_line ? kTitleMm : kTitleLineMm;
+        AddText(
+            d, extent, Layer::Text,
+            Text{{0.0, top}, height, title[i], HAlign::Left, VAlign::Baseline, 0.0, first_line});
+        top += height * 1.8;
+    }
+}
+
 } // namespace
 
 std::string_view SideName(SlotSide side)
@@ -161,94 +283,14 @@ std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput&
     ShopDrawing shop;
     Drawing& d = shop.sheet;
     Extent extent;
-
-    double first = in.slots.front().centreMm;
-    double last = first;
+    const Guide guide = MeasureGuide(in);
+    DrawWalls(d, extent, in, guide);
+    DrawEndPlate(d, extent, guide);
     for (const SlotMark& slot : in.slots) {
-        first = std::min(first, slot.centreMm);
-        last = std::max(last, slot.centreMm);
+        DrawSlot(d, extent, in, slot);
     }
-    // As far past the last slot as the first is from the end plate.
-    const double end = last + std::max(in.slotLengthMm, first);
-    const double inside = in.insideWidthMm / 2.0;
-    const double edge = in.outsideWidthMm ? *in.outsideWidthMm / 2.0 : inside;
-    extent.Include(0.0, -edge);
-    extent.Include(end, edge);
-
-    if (in.outsideWidthMm) {
-        for (const double y : {edge, -edge}) {
-            d.Add(Layer::Outline, Line{{0.0, y}, {end, y}}, kOutlinePen);
-        }
-    }
-    for (const double y : {inside, -inside}) {
-        d.Add(Layer::Inside, Line{{0.0, y}, {end, y}}, kInsidePen);
-    }
-    d.Add(Layer::Centreline, Line{{-5.0, 0.0}, {end + 5.0, 0.0}}, kCentrePen);
-    extent.Include(-5.0, 0.0);
-    extent.Include(end + 5.0, 0.0);
-
-    // The end plate's inside face, reaching up to the note that says so.
-    const double plateTop = edge + 6.0;
-    d.Add(Layer::Marks, Line{{0.0, -edge}, {0.0, plateTop}}, kEndPlatePen);
-    AddText(d, extent, Layer::Text,
-            Text{{1.5, plateTop - kNoteMm},
-                 kNoteMm,
-                 "end plate, inside face (x = 0): every distance is measured from this line"});
-
-    for (const SlotMark& slot : in.slots) {
-        const Point c{slot.centreMm, SignedOffset(slot)};
-        d.Add(Layer::Slots, SlotOutline(c, in.slotLengthMm, in.slotWidthMm, in.ends), kSlotPen);
-        const double armX = in.slotLengthMm / 2.0 + kCrossBeyondMm;
-        const double armY = in.slotWidthMm / 2.0 + kCrossBeyondMm;
-        d.Add(Layer::Marks, Line{{c.x - armX, c.y}, {c.x + armX, c.y}}, kMarkPen);
-        d.Add(Layer::Marks, Line{{c.x, c.y - armY}, {c.x, c.y + armY}}, kMarkPen);
-        // The label goes on the side away from the centreline, clear of the cross.
-        const bool up = slot.side == SlotSide::Left;
-        const double gap = in.slotWidthMm / 2.0 + kCrossBeyondMm + 0.6;
-        AddText(d, extent, Layer::Text,
-                Text{{c.x, up ? c.y + gap : c.y - gap},
-                     kSlotLabelMm,
-                     fmt::format("{} {}", slot.number, SideName(slot.side)),
-                     HAlign::Centre,
-                     up ? VAlign::Baseline : VAlign::Top});
-    }
-
-    // Notes below the guide say what each line is.
-    std::vector<std::string> notes;
-    if (in.outsideWidthMm) {
-        notes.push_back(fmt::format("solid edges: outside of the broad wall, {} mm ({} in) "
-                                    "apart; lay them on the tube's edges",
-                                    FormatMm(*in.outsideWidthMm), FormatIn(*in.outsideWidthMm)));
-        notes.push_back(fmt::format("dashed: inside walls, {} mm ({} in) apart; wall {} mm",
-                                    FormatMm(in.insideWidthMm), FormatIn(in.insideWidthMm),
-                                    FormatMm((*in.outsideWidthMm - in.insideWidthMm) / 2.0)));
-    } else {
-        notes.push_back(fmt::format("dashed: inside walls, {} mm ({} in) apart",
-                                    FormatMm(in.insideWidthMm), FormatIn(in.insideWidthMm)));
-        notes.push_back("inside width: the outside edge depends on the wall; give --wall");
-    }
-    notes.push_back("dash-dot: centreline. Crosses mark slot centres; slots are numbered from "
-                    "the end plate");
-    double y = -edge - 3.0 - kSlotLabelMm;
-    for (const std::string& note : notes) {
-        y -= kNoteMm;
-        AddText(d, extent, Layer::Text, Text{{0.0, y}, kNoteMm, note});
-        y -= kNoteMm * 1.2;
-    }
-
-    // The title above the note on the end plate, its last line lowest.
-    std::vector<std::string> title = in.titleLines;
-    title.push_back("Seen from outside the broad wall, at true scale.");
-    double top = plateTop + 4.0;
-    for (std::size_t i = title.size(); i-- > 0;) {
-        const bool first_line = i == 0;
-        const double height = first_line ? kTitleMm : kTitleLineMm;
-        AddText(
-            d, extent, Layer::Text,
-            Text{{0.0, top}, height, title[i], HAlign::Left, VAlign::Baseline, 0.0, first_line});
-        top += height * 1.8;
-    }
-
+    DrawNotes(d, extent, in, guide);
+    DrawTitle(d, extent, in, guide);
     d.frame = Box{extent.box.minX - kMarginMm, extent.box.minY - kMarginMm,
                   extent.box.maxX + kMarginMm, extent.box.maxY + kMarginMm};
     shop.cuttingList = CuttingListTable(in);
