@@ -57,7 +57,10 @@ def graded_lines(fixed, default_res, regions=(), ratio=1.4, iterations=60):
         raise ValueError("an axis needs at least two fixed lines")
     gaps = list(zip(anchors[:-1], anchors[1:]))
     limits = [_gap_resolution(lo, hi, default_res, regions) for lo, hi in gaps]
-    cells = [[(hi - lo) / math.ceil((hi - lo) / res - 1e-9)] * math.ceil((hi - lo) / res - 1e-9) for (lo, hi), res in zip(gaps, limits)]
+    cells = [
+        [(hi - lo) / math.ceil((hi - lo) / res - 1e-9)] * math.ceil((hi - lo) / res - 1e-9)
+        for (lo, hi), res in zip(gaps, limits)
+    ]
     # Refill each gap against the cells beside it until nothing changes; the
     # cells only ever shrink, so this settles.
     for _ in range(iterations):

@@ -7,8 +7,10 @@ outward normal is +y. Looking from the end plate towards the feed with the
 slotted wall up, left is +x, so a slot's offset (+ is left of the
 centreline) puts its centre at x = a/2 + offset.
 
-The geometry here uses no openEMS: plan() gives the mesh lines and places,
-and build() turns a plan into an openEMS simulation.
+The plan here uses no openEMS: read_job() checks what a job asks,
+geometry() places the port, probes and absorber, mesh_lines() lays the
+mesh over them, and plan() does the three in turn; build() turns a plan
+into an openEMS simulation.
 """
 
 import math
@@ -52,6 +54,37 @@ class Slot:
 
 
 @dataclass
+class Job:
+    """What a job asks for, checked, in mm and Hz."""
+
+    a: float
+    b: float
+    wall: float
+    design_hz: float
+    low_hz: float
+    high_hz: float
+    points: int
+    mesh_name: str
+    kind: str  # "array", "solid" or "matched"
+    slots: list  # sorted along the guide; empty for a port check
+    end_plate: float  # z of the end plate's inside face; a matched check's reference plane
+    feed: float | None  # guide between the last slot and the port; None: the default
+
+
+@dataclass
+class Geometry:
+    """Where the model's parts lie (mm)."""
+
+    end_plate: float | None  # z of the short's inside face; None: no short
+    z_ref: float  # S11 reference plane
+    z_meas: float  # port measurement plane
+    z_exc: float  # port excitation plane
+    probe_y: float  # halfway through the slotted wall, where slot voltages are read
+    air: tuple  # ((lo, hi) in x, y, z): the space inside the absorber
+    nf2ff: tuple | None  # (start, stop)
+
+
+@dataclass
 class Plan:
     a: float
     b: float
@@ -70,15 +103,23 @@ class Plan:
     lines: dict = field(default_factory=dict)
     nf2ff: tuple | None = None  # (start, stop)
     probe_y: float = 0.0
+    base: float = 0.0  # cell size (mm) in the guide and the air
 
     @property
     def cells(self):
         return len(self.lines["x"]) * len(self.lines["y"]) * len(self.lines["z"])
 
-    def guide_wavelength(self, hz):
-        lam = C0 / hz * 1e3
-        cut = 2 * self.a
-        return lam / math.sqrt(1 - (lam / cut) ** 2)
+
+def free_wavelength(hz):
+    """The free-space wavelength (mm)."""
+    return C0 / hz * 1e3
+
+
+def guide_wavelength(hz, a):
+    """The TE10 wavelength (mm) in a guide a mm wide."""
+    lam = free_wavelength(hz)
+    cut = 2 * a
+    return lam / math.sqrt(1 - (lam / cut) ** 2)
 
 
 def _number(obj, key, where, positive=True):
@@ -92,10 +133,38 @@ def _number(obj, key, where, positive=True):
     return float(v)
 
 
-def plan(job):
-    """Checks a job (the parsed JSON) and lays out the model's geometry and
-    mesh. Raises JobError with a plain message for a job that cannot be
-    simulated."""
+def _read_slots(raw, a, end_plate):
+    """The job's slots, checked and sorted along the guide."""
+    if not isinstance(raw, list) or not raw:
+        raise JobError("the job has no slots")
+    slots = []
+    for n, s in enumerate(raw, start=1):
+        where = f"slot {n}"
+        if not isinstance(s, dict):
+            raise JobError(f"{where} must be an object")
+        slot = Slot(
+            _number(s, "centre_mm", where),
+            _number(s, "offset_mm", where, positive=False),
+            _number(s, "length_mm", where),
+            _number(s, "width_mm", where),
+        )
+        if abs(slot.offset) + slot.width / 2 >= a / 2:
+            raise JobError(f"{where} does not fit across the wall")
+        if slot.centre - slot.length / 2 <= end_plate:
+            raise JobError(f"{where} runs into the end plate")
+        slots.append(slot)
+    slots.sort(key=lambda s: s.centre)
+    for s1, s2 in zip(slots, slots[1:]):
+        along = s2.centre - s2.length / 2 <= s1.centre + s1.length / 2
+        across = abs(s1.offset - s2.offset) < (s1.width + s2.width) / 2
+        if along and across:
+            raise JobError("two slots overlap")
+    return slots
+
+
+def read_job(job):
+    """Checks a job (the parsed JSON). Raises JobError with a plain message
+    for a job that cannot be simulated."""
     if not isinstance(job, dict) or job.get("schema") != 1:
         raise JobError("the job must be a JSON object with schema 1")
     guide = job.get("guide")
@@ -121,7 +190,10 @@ def plan(job):
         raise JobError("sweep: the design frequency must lie inside the sweep")
     cutoff = C0 / (2 * a * 1e-3)
     if low_hz < 1.05 * cutoff:
-        raise JobError(f"sweep: {low_hz / 1e6:.0f} MHz is too close to the guide's cutoff ({cutoff / 1e6:.0f} MHz)")
+        raise JobError(
+            f"sweep: {low_hz / 1e6:.0f} MHz is too close to the guide's cutoff"
+            f" ({cutoff / 1e6:.0f} MHz)"
+        )
     mesh_name = job.get("mesh", "normal")
     if mesh_name not in MESHES:
         raise JobError("mesh must be coarse, normal or fine")
@@ -129,98 +201,127 @@ def plan(job):
     if kind not in ("array", "solid", "matched"):
         raise JobError("port_check must be solid, matched or null")
     end_plate = float(job.get("end_plate_mm", 0.0) or 0.0)
+    slots = _read_slots(job.get("slots"), a, end_plate) if kind == "array" else []
+    feed = job.get("feed_length_mm")
+    if feed is not None:
+        feed = _number(job, "feed_length_mm", "job")
+    return Job(
+        a, b, wall, design_hz, low_hz, high_hz, points, mesh_name, kind, slots, end_plate, feed
+    )
 
-    slots = []
-    if kind == "array":
-        raw = job.get("slots")
-        if not isinstance(raw, list) or not raw:
-            raise JobError("the job has no slots")
-        for n, s in enumerate(raw, start=1):
-            where = f"slot {n}"
-            if not isinstance(s, dict):
-                raise JobError(f"{where} must be an object")
-            slot = Slot(_number(s, "centre_mm", where), _number(s, "offset_mm", where, positive=False),
-                        _number(s, "length_mm", where), _number(s, "width_mm", where))
-            if abs(slot.offset) + slot.width / 2 >= a / 2:
-                raise JobError(f"{where} does not fit across the wall")
-            if slot.centre - slot.length / 2 <= end_plate:
-                raise JobError(f"{where} runs into the end plate")
-            slots.append(slot)
-        slots.sort(key=lambda s: s.centre)
-        for s1, s2 in zip(slots, slots[1:]):
-            if s2.centre - s2.length / 2 <= s1.centre + s1.length / 2 and abs(s1.offset - s2.offset) < (s1.width + s2.width) / 2:
-                raise JobError("two slots overlap")
 
-    settings = MESHES[mesh_name]
-    lam_min = C0 / high_hz * 1e3
-    lam_design = C0 / design_hz * 1e3
-    base = lam_min / settings["per_wavelength"]
-    along = lam_min / settings["along_slot"]
-    lg = Plan(a, b, wall, design_hz, low_hz, high_hz, points, mesh_name, kind, slots,
-              None, 0, 0, 0).guide_wavelength(design_hz)
+def cell_size(j):
+    """The mesh's cell size (mm) in the guide and the air."""
+    return free_wavelength(j.high_hz) / MESHES[j.mesh_name]["per_wavelength"]
 
+
+def geometry(j, base):
+    """Where the port, the probes, the near-field box and the absorber lie
+    for a checked job, on a mesh of cell size base."""
+    lg = guide_wavelength(j.design_hz, j.a)
     # The port's measurement plane sits feed_length past the far end of the
     # slot nearest the feed, far enough that the higher modes the slots stir
     # up have died away; the excitation plane lies a few cells behind it.
-    if kind == "array":
-        last_end = max(s.centre + s.length / 2 for s in slots)
-        default_feed = 0.75 * lg
-        z_ref = max(slots, key=lambda s: s.centre).centre
+    if j.kind == "array":
+        last_end = max(s.centre + s.length / 2 for s in j.slots)
+        z_ref = max(j.slots, key=lambda s: s.centre).centre
     else:
         # Port checks use a fixed length of guide, so one check holds for
         # every array in that guide and mesh.
-        last_end = end_plate + lg
-        default_feed = 0.75 * lg
-        z_ref = end_plate
-    feed = job.get("feed_length_mm")
-    feed = default_feed if feed is None else _number(job, "feed_length_mm", "job")
-    z_meas = last_end + feed
+        last_end = j.end_plate + lg
+        z_ref = j.end_plate
+    z_meas = last_end + (0.75 * lg if j.feed is None else j.feed)
     z_exc = z_meas + 4 * base
-    gap = AIR_GAP * lam_design  # air between the tube and the absorber
+    gap = AIR_GAP * free_wavelength(j.design_hz)  # air between the tube and the absorber
 
-    x_out = (-wall - gap, a + wall + gap)
-    y_out = (-wall - gap, b + wall + gap)
-    x_fixed = [x_out[0] - PML_CELLS * base, x_out[0], -wall, 0.0, a, a + wall, x_out[1], x_out[1] + PML_CELLS * base]
+    if j.kind == "matched":
+        # The guide runs on into the absorber, which takes what reaches it.
+        z_low = j.end_plate - 2 * lg
+    else:
+        z_low = j.end_plate - j.wall - gap
+    air = (
+        (-j.wall - gap, j.a + j.wall + gap),
+        (-j.wall - gap, j.b + j.wall + gap),
+        (z_low, z_exc + 4 * base),
+    )
+    nf2ff = None
+    if j.kind == "array":
+        # Halfway between the tube and the absorber; its face on the feed side
+        # lies between the last slot and the port.
+        h = gap / 2
+        nf2ff = (
+            [-j.wall - h, -j.wall - h, j.end_plate - j.wall - h],
+            [j.a + j.wall + h, j.b + j.wall + h, last_end + h],
+        )
+    end_plate = None if j.kind == "matched" else j.end_plate
+    return Geometry(end_plate, z_ref, z_meas, z_exc, j.b + j.wall / 2, air, nf2ff)
+
+
+def mesh_lines(j, g, base):
+    """The mesh lines along x, y and z: every face, slot edge, port plane
+    and probe on a line, graded between them, with the absorber's cells
+    outside the air."""
+    settings = MESHES[j.mesh_name]
+    a, b, wall = j.a, j.b, j.wall
+    pml = PML_CELLS * base
+    (x_lo, x_hi), (y_lo, y_hi), (z_lo, z_hi) = g.air
+
+    x_fixed = [x_lo - pml, x_lo, -wall, 0.0, a, a + wall, x_hi, x_hi + pml]
     x_regions = []
-    for s in slots:
+    for s in j.slots:
         xc = a / 2 + s.offset
         x_fixed += [xc - s.width / 2, xc, xc + s.width / 2]
         x_regions.append((xc - s.width / 2, xc + s.width / 2, s.width / settings["across_slot"]))
-    probe_y = b + wall / 2
-    y_fixed = [y_out[0] - PML_CELLS * base, y_out[0], -wall, 0.0, b, b + wall, y_out[1], y_out[1] + PML_CELLS * base]
-    if kind == "array":
-        y_fixed.append(probe_y)
+
+    y_fixed = [y_lo - pml, y_lo, -wall, 0.0, b, b + wall, y_hi, y_hi + pml]
+    if j.kind == "array":
+        y_fixed.append(g.probe_y)
     y_regions = [(b, b + wall, wall / settings["through_wall"])]
 
-    z_top = z_exc + 4 * base
-    if kind == "matched":
-        z_low = end_plate - 2 * lg
-        z_fixed = [z_low - PML_CELLS * base, z_low]
-    else:
-        z_low = end_plate - wall - gap
-        z_fixed = [z_low - PML_CELLS * base, z_low, end_plate - wall, end_plate]
-    z_fixed += [z_ref, z_meas, z_exc, z_top, z_top + PML_CELLS * base]
+    z_fixed = [z_lo - pml, z_lo]
+    if g.end_plate is not None:
+        z_fixed += [g.end_plate - wall, g.end_plate]
+    z_fixed += [g.z_ref, g.z_meas, g.z_exc, z_hi, z_hi + pml]
+    along = free_wavelength(j.high_hz) / settings["along_slot"]
     z_regions = []
-    for s in slots:
+    for s in j.slots:
         z_fixed += [s.centre - s.length / 2, s.centre, s.centre + s.length / 2]
         z_regions.append((s.centre - s.length / 2, s.centre + s.length / 2, along))
 
-    p = Plan(a, b, wall, design_hz, low_hz, high_hz, points, mesh_name, kind, slots,
-             None if kind == "matched" else end_plate, z_ref, z_meas, z_exc)
-    p.probe_y = probe_y
-    p.lines = {
+    return {
         "x": graded_lines(x_fixed, base, x_regions),
         "y": graded_lines(y_fixed, base, y_regions),
         "z": graded_lines(z_fixed, base, z_regions),
     }
-    if kind == "array":
-        # Halfway between the tube and the absorber; its face on the feed side
-        # lies between the last slot and the port.
-        h = gap / 2
-        p.nf2ff = ([-wall - h, -wall - h, end_plate - wall - h],
-                   [a + wall + h, b + wall + h, last_end + h])
-    p.base = base
-    return p
+
+
+def plan(job):
+    """Checks a job (the parsed JSON) and lays out the model's geometry and
+    mesh. Raises JobError with a plain message for a job that cannot be
+    simulated."""
+    j = read_job(job)
+    base = cell_size(j)
+    g = geometry(j, base)
+    return Plan(
+        j.a,
+        j.b,
+        j.wall,
+        j.design_hz,
+        j.low_hz,
+        j.high_hz,
+        j.points,
+        j.mesh_name,
+        j.kind,
+        j.slots,
+        g.end_plate,
+        g.z_ref,
+        g.z_meas,
+        g.z_exc,
+        lines=mesh_lines(j, g, base),
+        nf2ff=g.nf2ff,
+        probe_y=g.probe_y,
+        base=base,
+    )
 
 
 def build(p, threads, max_timesteps):
@@ -269,18 +370,24 @@ def build(p, threads, max_timesteps):
         air = csx.AddMaterial("slots", epsilon=1.0)
         for n, s in enumerate(p.slots, start=1):
             xc = a / 2 + s.offset
-            air.AddBox([xc - s.width / 2 + INSET_MM, b - INSET_MM, s.centre - s.length / 2 + INSET_MM],
-                       [xc + s.width / 2 - INSET_MM, b + t + INSET_MM, s.centre + s.length / 2 - INSET_MM],
-                       priority=20)
+            air.AddBox(
+                [xc - s.width / 2 + INSET_MM, b - INSET_MM, s.centre - s.length / 2 + INSET_MM],
+                [xc + s.width / 2 - INSET_MM, b + t + INSET_MM, s.centre + s.length / 2 - INSET_MM],
+                priority=20,
+            )
             # The voltage across the slot: E integrated over the width at
             # its centre, halfway through the wall, in +x.
             name = f"slot_{n}_ut"
             probe = csx.AddProbe(name, p_type=0)
-            probe.AddBox([xc - s.width / 2, p.probe_y, s.centre], [xc + s.width / 2, p.probe_y, s.centre])
+            probe.AddBox(
+                [xc - s.width / 2, p.probe_y, s.centre], [xc + s.width / 2, p.probe_y, s.centre]
+            )
             probes.append(name)
 
     # TE10 towards the end plate: excited at z_exc, measured at z_meas.
-    port = fdtd.AddRectWaveGuidePort(0, [0, 0, p.z_exc], [a, b, p.z_meas], "z", a * 1e-3, b * 1e-3, "TE10", 1)
+    port = fdtd.AddRectWaveGuidePort(
+        0, [0, 0, p.z_exc], [a, b, p.z_meas], "z", a * 1e-3, b * 1e-3, "TE10", 1
+    )
 
     box = None
     if p.nf2ff is not None:

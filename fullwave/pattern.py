@@ -43,10 +43,13 @@ def figures(angles_deg, power):
     right = k
     while right < len(p) - 1 and p[right + 1] <= p[right]:
         right += 1
-    outside = np.concatenate([p[:left], p[right + 1:]])
+    outside = np.concatenate([p[:left], p[right + 1 :]])
     sidelobe = None
     if left > 0 or right < len(p) - 1:
         if outside.size:
             sidelobe = float(10 * np.log10(max(outside.max(), 1e-30 * peak) / peak))
-    return {"peak_deg": float(peak_deg), "beamwidth_deg": None if width is None else float(width),
-            "highest_sidelobe_db": sidelobe}
+    return {
+        "peak_deg": float(peak_deg),
+        "beamwidth_deg": None if width is None else float(width),
+        "highest_sidelobe_db": sidelobe,
+    }

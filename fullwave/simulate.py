@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+# The modules beside the script are imported from where it lies (the source
+# tree, the build tree or an installed tree): leave no compiled copies there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import model  # noqa: E402
@@ -35,10 +38,12 @@ EXIT_NO_ENGINE = 3
 MAX_SIMULATED_S = 60e-9
 END_DECAY_DB = -50.0
 
-STATEMENT = ("openEMS FDTD simulation: perfectly conducting walls of the given thickness, "
-             "slots cut through the slotted wall, the end plate a short, a TE10 port at the feed "
-             "and absorbing boundaries around the bare tube in free space; it leaves out wall "
-             "loss, rounded slot ends, flanges and anything mounted near the tube.")
+STATEMENT = (
+    "openEMS FDTD simulation: perfectly conducting walls of the given thickness, "
+    "slots cut through the slotted wall, the end plate a short, a TE10 port at the feed "
+    "and absorbing boundaries around the bare tube in free space; it leaves out wall "
+    "loss, rounded slot ends, flanges and anything mounted near the tube."
+)
 
 
 class Stopped(Exception):
@@ -58,7 +63,9 @@ def progress(**fields):
     sys.stderr.flush()
 
 
-_PROGRESS = re.compile(r"Timestep:\s*(\d+).*Energy:\s*~?\s*([0-9.eE+-]+)\s*\(\s*-\s*([0-9.]+)\s*dB\)")
+_PROGRESS = re.compile(
+    r"Timestep:\s*(\d+).*Energy:\s*~?\s*([0-9.eE+-]+)\s*\(\s*-\s*([0-9.]+)\s*dB\)"
+)
 _TIMESTEP = re.compile(r"FDTD timestep is:\s*([0-9.eE+-]+)")
 _DONE = re.compile(r"Time for\s+(\d+)\s+iterations")
 
@@ -96,6 +103,7 @@ def run_engine(fdtd, work, threads, max_timesteps):
             os.setpgid(0, 0)
             try:
                 import ctypes
+
                 # Die with the parent, so an engine is never left running.
                 ctypes.CDLL("libc.so.6").prctl(1, signal.SIGKILL)
             except OSError:
@@ -136,9 +144,14 @@ def run_engine(fdtd, work, threads, max_timesteps):
                 if m:
                     timesteps = int(m.group(1))
                     energy_db = -float(m.group(3))
-                    progress(stage="run", timestep=timesteps, max_timesteps=max_timesteps,
-                             energy_db=round(energy_db, 2), target_db=END_DECAY_DB,
-                             seconds=round(time.monotonic() - started, 1))
+                    progress(
+                        stage="run",
+                        timestep=timesteps,
+                        max_timesteps=max_timesteps,
+                        energy_db=round(energy_db, 2),
+                        target_db=END_DECAY_DB,
+                        seconds=round(time.monotonic() - started, 1),
+                    )
                     continue
                 m = _TIMESTEP.search(line)
                 if m:
@@ -180,8 +193,9 @@ def _mask_feed(work, p):
                 if len(z) != 1 or abs(z[0] * 1e3 - z_face) > 0.5 * p.base:
                     continue
                 # The mesh is stored in metres, the data as (component, z, y, x).
-                inside = ((y * 1e3 > -p.wall) & (y * 1e3 < p.b + p.wall))[:, None] & \
-                    ((x * 1e3 > -p.wall) & (x * 1e3 < p.a + p.wall))[None, :]
+                inside = ((y * 1e3 > -p.wall) & (y * 1e3 < p.b + p.wall))[:, None] & (
+                    (x * 1e3 > -p.wall) & (x * 1e3 < p.a + p.wall)
+                )[None, :]
                 group = f["FieldData"]["FD"]
                 for key in group:
                     data = np.array(group[key])
@@ -194,15 +208,28 @@ def post_process(work, p, port, box, probes):
     shift = p.z_exc - p.z_ref
     port.CalcPort(work, freqs, ref_plane_shift=shift)
     s11 = port.uf_ref / port.uf_inc
-    sweep = [{"mhz": round(f / 1e6, 6), "s11_re": float(s.real), "s11_im": float(s.imag)} for f, s in zip(freqs, s11)]
+    sweep = [
+        {"mhz": round(f / 1e6, 6), "s11_re": float(s.real), "s11_im": float(s.imag)}
+        for f, s in zip(freqs, s11)
+    ]
     result = {"sweep": sweep}
     mags = np.abs(s11)
     if p.kind == "solid":
         worst = float(np.max(np.abs(mags - 1)))
-        result["port_check"] = {"kind": "solid", "worst_deviation": worst, "limit": 0.005, "passed": worst <= 0.005}
+        result["port_check"] = {
+            "kind": "solid",
+            "worst_deviation": worst,
+            "limit": 0.005,
+            "passed": worst <= 0.005,
+        }
     elif p.kind == "matched":
         worst = float(20 * np.log10(max(np.max(mags), 1e-12)))
-        result["port_check"] = {"kind": "matched", "worst_db": worst, "limit_db": -35.0, "passed": worst < -35.0}
+        result["port_check"] = {
+            "kind": "matched",
+            "worst_db": worst,
+            "limit_db": -35.0,
+            "passed": worst < -35.0,
+        }
     if p.kind != "array":
         return result
 
@@ -220,9 +247,14 @@ def post_process(work, p, port, box, probes):
     for n, (v, s) in enumerate(zip(volts, p.slots), start=1):
         rel = v / ref
         line = rel * math.copysign(1, s.offset) * side_ref
-        slot_voltages.append({"number": n, "magnitude": float(abs(rel)),
-                              "phase_deg": float(np.degrees(np.angle(rel))),
-                              "line_phase_deg": float(np.degrees(np.angle(line)))})
+        slot_voltages.append(
+            {
+                "number": n,
+                "magnitude": float(abs(rel)),
+                "phase_deg": float(np.degrees(np.angle(rel))),
+                "line_phase_deg": float(np.degrees(np.angle(line))),
+            }
+        )
     result["slot_voltages"] = slot_voltages
 
     progress(stage="nf2ff")
@@ -247,8 +279,13 @@ def post_process(work, p, port, box, probes):
     relative = 10 * np.log10(np.maximum(u_cut / peak, 1e-10))
     coarse = slice(0, None, 5)  # every 0.5 degrees
     figs = pattern.figures(fine, u_cut)
-    result["pattern"] = {"mhz": p.design_hz / 1e6, "plane": "H", "angles_deg": [float(a) for a in fine[coarse]],
-                         "relative_db": [round(float(v), 3) for v in relative[coarse]], **figs}
+    result["pattern"] = {
+        "mhz": p.design_hz / 1e6,
+        "plane": "H",
+        "angles_deg": [float(a) for a in fine[coarse]],
+        "relative_db": [round(float(v), 3) for v in relative[coarse]],
+        **figs,
+    }
     result["directivity_dbi"] = 10 * math.log10(directivity)
     mismatch = max(1 - abs(s11_design) ** 2, 1e-12)
     result["realised_gain_dbi"] = 10 * math.log10(directivity * mismatch)
@@ -276,7 +313,10 @@ def check():
         import CSXCAD  # noqa: F401
         import openEMS  # noqa: F401
     except ImportError:
-        print("openEMS is not installed: sudo apt-get install openems python3-openems", file=sys.stderr)
+        print(
+            "openEMS is not installed: sudo apt-get install openems python3-openems",
+            file=sys.stderr,
+        )
         return EXIT_NO_ENGINE
     return 0
 
@@ -284,7 +324,9 @@ def check():
 def main(argv):
     if argv == ["--check"]:
         return check()
-    parser = argparse.ArgumentParser(description="Full-wave simulation of a slotted-waveguide array with openEMS.")
+    parser = argparse.ArgumentParser(
+        description="Full-wave simulation of a slotted-waveguide array with openEMS."
+    )
     parser.add_argument("job")
     parser.add_argument("result")
     parser.add_argument("--work", help="keep the engine's files in this folder (made if missing)")
@@ -316,7 +358,10 @@ def main(argv):
             import CSXCAD  # noqa: F401
             import openEMS  # noqa: F401
         except ImportError:
-            raise Failure("openEMS is not installed: sudo apt-get install openems python3-openems", EXIT_NO_ENGINE)
+            raise Failure(
+                "openEMS is not installed: sudo apt-get install openems python3-openems",
+                EXIT_NO_ENGINE,
+            )
 
         if keep:
             work = os.path.abspath(args.work)
@@ -327,19 +372,43 @@ def main(argv):
         smallest = [min(np.diff(p.lines[k])) for k in "xyz"]
         dt_estimate = 1 / (model.C0 * math.sqrt(sum((1e3 / d) ** 2 for d in smallest)))
         max_timesteps = int(math.ceil(MAX_SIMULATED_S / dt_estimate))
-        progress(stage="mesh", mesh=p.mesh_name, cells=p.cells, lines=[len(p.lines[k]) for k in "xyz"],
-                 kind=p.kind)
+        progress(
+            stage="mesh",
+            mesh=p.mesh_name,
+            cells=p.cells,
+            lines=[len(p.lines[k]) for k in "xyz"],
+            kind=p.kind,
+        )
         fdtd, port, box, probes = model.build(p, threads, max_timesteps)
         timesteps, energy_db, dt = run_engine(fdtd, work, threads, max_timesteps)
-        result = {"schema": 1, "kind": p.kind, "model": STATEMENT,
-                  "mesh": {"name": p.mesh_name, "cells": p.cells, "lines": [len(p.lines[k]) for k in "xyz"],
-                           "smallest_cell_mm": round(float(min(smallest)), 4)},
-                  "threads": threads, "reference_plane_mm": p.z_ref,
-                  "sweep": [], "pattern": None, "directivity_dbi": None, "slot_voltages": [],
-                  "port_check": None}
+        result = {
+            "schema": 1,
+            "kind": p.kind,
+            "model": STATEMENT,
+            "mesh": {
+                "name": p.mesh_name,
+                "cells": p.cells,
+                "lines": [len(p.lines[k]) for k in "xyz"],
+                "smallest_cell_mm": round(float(min(smallest)), 4),
+            },
+            "threads": threads,
+            "reference_plane_mm": p.z_ref,
+            "sweep": [],
+            "pattern": None,
+            "directivity_dbi": None,
+            "slot_voltages": [],
+            "port_check": None,
+        }
         result.update(post_process(work, p, port, box, probes))
-        result.update({"timesteps": timesteps, "timestep_s": dt, "energy_decay_db": energy_db,
-                       "converged": energy_db <= END_DECAY_DB, "seconds": round(time.monotonic() - started, 1)})
+        result.update(
+            {
+                "timesteps": timesteps,
+                "timestep_s": dt,
+                "energy_decay_db": energy_db,
+                "converged": energy_db <= END_DECAY_DB,
+                "seconds": round(time.monotonic() - started, 1),
+            }
+        )
         write_atomically(args.result, result)
         progress(stage="done", seconds=result["seconds"])
     except Stopped as e:
@@ -354,6 +423,7 @@ def main(argv):
         _stop_child()
         if os.environ.get("PELORIN_FULLWAVE_DEBUG"):
             import traceback
+
             traceback.print_exc()
         sys.stderr.write(f"the simulation failed: {type(e).__name__}: {e}".splitlines()[0] + "\n")
         status = EXIT_FAILED

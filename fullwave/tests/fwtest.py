@@ -43,17 +43,40 @@ def stevenson_offset(n_slots, mhz=DESIGN_MHZ, guide=WR90):
     return a / math.pi * math.asin(math.sqrt(1 / (n_slots * g1)))
 
 
-def array_job(n_slots, length_mm, mesh=os.environ.get("PELORIN_FULLWAVE_MESH", "coarse"), threads=4, width_mm=1.8686, points=105, share_of=None):
+def array_job(
+    n_slots,
+    length_mm,
+    mesh=os.environ.get("PELORIN_FULLWAVE_MESH", "coarse"),
+    threads=4,
+    width_mm=1.8686,
+    points=105,
+    share_of=None,
+):
     """n slots half a guide wavelength apart, alternating sides, the first a
     quarter guide wavelength from the end plate, each offset to take 1/n of
     the power (1/share_of: one slot alone cannot take it all)."""
     lam, lg = wavelengths(DESIGN_MHZ, WR90["wide_mm"])
     x = stevenson_offset(share_of or n_slots)
-    slots = [{"centre_mm": lg / 4 + k * lg / 2, "offset_mm": x if k % 2 == 0 else -x,
-              "length_mm": length_mm, "width_mm": width_mm} for k in range(n_slots)]
-    return {"schema": 1, "guide": dict(WR90), "design_mhz": DESIGN_MHZ, "end_plate_mm": 0.0, "slots": slots,
-            "sweep": {"low_mhz": 0.95 * DESIGN_MHZ, "high_mhz": 1.05 * DESIGN_MHZ, "points": points},
-            "mesh": mesh, "threads": threads, "port_check": None}
+    slots = [
+        {
+            "centre_mm": lg / 4 + k * lg / 2,
+            "offset_mm": x if k % 2 == 0 else -x,
+            "length_mm": length_mm,
+            "width_mm": width_mm,
+        }
+        for k in range(n_slots)
+    ]
+    return {
+        "schema": 1,
+        "guide": dict(WR90),
+        "design_mhz": DESIGN_MHZ,
+        "end_plate_mm": 0.0,
+        "slots": slots,
+        "sweep": {"low_mhz": 0.95 * DESIGN_MHZ, "high_mhz": 1.05 * DESIGN_MHZ, "points": points},
+        "mesh": mesh,
+        "threads": threads,
+        "port_check": None,
+    }
 
 
 def run(job, work=None, extra_env=None):

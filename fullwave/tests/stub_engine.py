@@ -26,14 +26,27 @@ if count and not job.get("port_check"):
 if os.environ.get("STUB_PROGRESS_LINE"):
     print(os.environ["STUB_PROGRESS_LINE"], file=sys.stderr)
 for step in range(1, 5):
-    print(json.dumps({"stage": "run", "timestep": step * 100, "max_timesteps": 400,
-                      "energy_db": -12.5 * step}), file=sys.stderr)
+    print(
+        json.dumps(
+            {
+                "stage": "run",
+                "timestep": step * 100,
+                "max_timesteps": 400,
+                "energy_db": -12.5 * step,
+            }
+        ),
+        file=sys.stderr,
+    )
+print(json.dumps({"stage": "nf2ff"}), file=sys.stderr)  # a stage with no time steps
 print("a plain line the engine printed", file=sys.stderr)
 if os.environ.get("STUB_SLEEP") and not job.get("port_check"):
-    import signal, time
+    import signal
+    import time
+
     def stop(signum, frame):
         print("stopped", file=sys.stderr)
         sys.exit(128 + signum)
+
     signal.signal(signal.SIGINT, stop)
     signal.signal(signal.SIGTERM, stop)
     open(os.environ["STUB_SLEEP"], "w").write("running\n")  # tells the test it is under way
@@ -44,38 +57,70 @@ check = job.get("port_check")
 if check:
     bad = os.environ.get("STUB_BAD_PORT")
     passed = not bad
-    report = ({"kind": "solid", "worst_deviation": 0.02 if bad else 0.001, "limit": 0.005, "passed": passed}
-              if check == "solid" else
-              {"kind": "matched", "worst_db": -40.0, "limit_db": -35.0, "passed": True})
-    sweep = [{"mhz": job["sweep"]["low_mhz"], "s11_re": -1.0, "s11_im": 0.0},
-             {"mhz": job["sweep"]["high_mhz"], "s11_re": -1.0, "s11_im": 0.0}]
-    json.dump({"schema": 1, "kind": check, "model": "stand-in", "mesh": {"name": job["mesh"], "cells": 99},
-               "sweep": sweep, "pattern": None, "directivity_dbi": None, "slot_voltages": [],
-               "port_check": report, "seconds": 0.1}, open(sys.argv[2], "w"))
+    report = (
+        {
+            "kind": "solid",
+            "worst_deviation": 0.02 if bad else 0.001,
+            "limit": 0.005,
+            "passed": passed,
+        }
+        if check == "solid"
+        else {"kind": "matched", "worst_db": -40.0, "limit_db": -35.0, "passed": True}
+    )
+    sweep = [
+        {"mhz": job["sweep"]["low_mhz"], "s11_re": -1.0, "s11_im": 0.0},
+        {"mhz": job["sweep"]["high_mhz"], "s11_re": -1.0, "s11_im": 0.0},
+    ]
+    json.dump(
+        {
+            "schema": 1,
+            "kind": check,
+            "model": "stand-in",
+            "mesh": {"name": job["mesh"], "cells": 99},
+            "sweep": sweep,
+            "pattern": None,
+            "directivity_dbi": None,
+            "slot_voltages": [],
+            "port_check": report,
+            "seconds": 0.1,
+        },
+        open(sys.argv[2], "w"),
+    )
     sys.exit(0)
 resonance = f0 * 14.0 / job["slots"][0]["length_mm"]
 q = 20.0
 sweep = []
 points = job["sweep"]["points"]
 for i in range(points):
-    f = job["sweep"]["low_mhz"] + i * (job["sweep"]["high_mhz"] - job["sweep"]["low_mhz"]) / (points - 1)
+    f = job["sweep"]["low_mhz"] + i * (job["sweep"]["high_mhz"] - job["sweep"]["low_mhz"]) / (
+        points - 1
+    )
     y = complex(1.0, q * (f / resonance - resonance / f))
     s11 = (1 - y) / (1 + y) * float(os.environ.get("STUB_S11_SCALE", "1"))
     sweep.append({"mhz": f, "s11_re": s11.real, "s11_im": s11.imag})
 angles = [-90 + 0.5 * i for i in range(361)]
 n = len(job["slots"])
+
+
 def power(deg):
     u = math.sin(math.radians(deg)) * math.pi * 0.7
     af = 1.0 if abs(u) < 1e-12 else (math.sin(n * u) / (n * math.sin(u))) ** 2
     return max(af * math.cos(math.radians(deg)) ** 2, 1e-10)
-result = {"schema": 1, "mesh": {"name": job["mesh"], "cells": 12345},
-          "sweep": sweep,
-          "pattern": {"angles_deg": angles,
-                      "relative_db": [10 * math.log10(power(a)) for a in angles]},
-          "directivity_dbi": 13.0, "slot_voltages": [{"number": k + 1, "magnitude": 1.0,
-                                                       "phase_deg": 0.0} for k in range(n)],
-          "seconds": 0.1, "timesteps": 400, "energy_decay_db": -50.0,
-          "model": "a stand-in engine", "port_check": None}
+
+
+result = {
+    "schema": 1,
+    "mesh": {"name": job["mesh"], "cells": 12345},
+    "sweep": sweep,
+    "pattern": {"angles_deg": angles, "relative_db": [10 * math.log10(power(a)) for a in angles]},
+    "directivity_dbi": 13.0,
+    "slot_voltages": [{"number": k + 1, "magnitude": 1.0, "phase_deg": 0.0} for k in range(n)],
+    "seconds": 0.1,
+    "timesteps": 400,
+    "energy_decay_db": -50.0,
+    "model": "a stand-in engine",
+    "port_check": None,
+}
 if os.environ.get("STUB_REVERSE_SWEEP"):
     result["sweep"].reverse()
 result.update(json.loads(os.environ.get("STUB_RESULT_PATCH", "{}")))

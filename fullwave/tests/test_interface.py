@@ -30,12 +30,26 @@ bad_jobs = {
 for name, job in bad_jobs.items():
     status, result, err = fwtest.run(job)
     plain = len(err) == 1 and not err[0].startswith("{") and "Traceback" not in err[0]
-    c.check(status == 2 and result is None and plain, f"{name}: status 2, no result, one plain line ({status}, {err})")
+    c.check(
+        status == 2 and result is None and plain,
+        f"{name}: status 2, no result, one plain line ({status}, {err})",
+    )
 
 with tempfile.TemporaryDirectory() as tmp:
-    status = subprocess.run([fwtest.PYTHON, fwtest.SIMULATE, os.path.join(tmp, "missing.json"), os.path.join(tmp, "r.json")],
-                            capture_output=True, text=True)
-    c.check(status.returncode == 2 and len(status.stderr.splitlines()) == 1, f"a missing job: status 2, one line ({status.stderr!r})")
+    status = subprocess.run(
+        [
+            fwtest.PYTHON,
+            fwtest.SIMULATE,
+            os.path.join(tmp, "missing.json"),
+            os.path.join(tmp, "r.json"),
+        ],
+        capture_output=True,
+        text=True,
+    )
+    c.check(
+        status.returncode == 2 and len(status.stderr.splitlines()) == 1,
+        f"a missing job: status 2, one line ({status.stderr!r})",
+    )
 
 
 def engine_processes(folder):
@@ -60,34 +74,58 @@ for signum in (signal.SIGTERM, signal.SIGINT):
         result_path = os.path.join(tmp, "result.json")
         with open(job_path, "w") as f:
             json.dump(fwtest.array_job(8, 14.0), f)
-        proc = subprocess.Popen([fwtest.PYTHON, fwtest.SIMULATE, job_path, result_path], stderr=subprocess.PIPE,
-                                text=True, env=dict(os.environ, TMPDIR=scratch))
+        proc = subprocess.Popen(
+            [fwtest.PYTHON, fwtest.SIMULATE, job_path, result_path],
+            stderr=subprocess.PIPE,
+            text=True,
+            env=dict(os.environ, TMPDIR=scratch),
+        )
         stages = []
         for line in proc.stderr:
             event = json.loads(line)
             stages.append(event["stage"])
             if event["stage"] == "run":
-                c.check(0 < event["timestep"] <= event["max_timesteps"] and event["energy_db"] <= 0,
-                        f"{name}: a run line gives the timestep and the energy ({event})")
+                c.check(
+                    0 < event["timestep"] <= event["max_timesteps"] and event["energy_db"] <= 0,
+                    f"{name}: a run line gives the timestep and the energy ({event})",
+                )
                 break
         running = engine_processes(scratch)
         proc.send_signal(signum)
         rest = proc.stderr.read().splitlines()
         proc.wait(timeout=60)
         time.sleep(0.5)
-        c.check(stages[:2] == ["mesh", "run"], f"{name}: progress starts with the mesh, then the run ({stages})")
+        c.check(
+            stages[:2] == ["mesh", "run"],
+            f"{name}: progress starts with the mesh, then the run ({stages})",
+        )
         c.check(bool(running), f"{name}: the engine was running in the work folder")
-        c.check(proc.returncode == 128 + signum, f"{name}: status {128 + signum} (got {proc.returncode})")
+        c.check(
+            proc.returncode == 128 + signum,
+            f"{name}: status {128 + signum} (got {proc.returncode})",
+        )
         c.check(rest[-1:] == ["stopped"], f"{name}: ends with a plain 'stopped' ({rest[-2:]})")
-        c.check(sorted(os.listdir(tmp)) == ["job.json", "scratch"], f"{name}: no result and no stray file ({os.listdir(tmp)})")
-        c.check(os.listdir(scratch) == [], f"{name}: the work folder is gone ({os.listdir(scratch)})")
+        c.check(
+            sorted(os.listdir(tmp)) == ["job.json", "scratch"],
+            f"{name}: no result and no stray file ({os.listdir(tmp)})",
+        )
+        c.check(
+            os.listdir(scratch) == [], f"{name}: the work folder is gone ({os.listdir(scratch)})"
+        )
         c.check(engine_processes(scratch) == [], f"{name}: no engine left running")
 
 with tempfile.TemporaryDirectory() as tmp:
     work = os.path.join(tmp, "kept")
     status, result, err = fwtest.run(dict(good, port_check="solid"), work=work)
-    c.check(status == 0 and os.path.isdir(work) and "port_ut_0" in os.listdir(work), "--work keeps the engine's files")
+    c.check(
+        status == 0 and os.path.isdir(work) and "port_ut_0" in os.listdir(work),
+        "--work keeps the engine's files",
+    )
     events = [json.loads(line) for line in err]
-    c.check(events[0]["stage"] == "mesh" and events[0]["cells"] == result["mesh"]["cells"] and events[-1]["stage"] == "done",
-            "every stderr line of a good run is JSON, from mesh to done, with the cell count")
+    c.check(
+        events[0]["stage"] == "mesh"
+        and events[0]["cells"] == result["mesh"]["cells"]
+        and events[-1]["stage"] == "done",
+        "every stderr line of a good run is JSON, from mesh to done, with the cell count",
+    )
 c.finish()

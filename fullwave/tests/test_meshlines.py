@@ -27,20 +27,35 @@ def check_axis(name, lines, fixed, res_at):
     c.check(all(on_line(lines, v) for v in fixed), f"{name}: every fixed coordinate is a line")
     mids = 0.5 * (np.asarray(lines[1:]) + np.asarray(lines[:-1]))
     worst = max(d[i] / res_at(mids[i]) for i in range(len(d)))
-    c.check(worst <= 1 + 1e-9, f"{name}: no cell above the resolution asked (worst {worst:.3f} of it)")
+    c.check(
+        worst <= 1 + 1e-9, f"{name}: no cell above the resolution asked (worst {worst:.3f} of it)"
+    )
     # Where a gap between fixed lines is one cell, the ratio is forced.
     anchors = np.array(sorted(fixed))
-    forced = [np.sum((anchors > lines[i] - 1e-9) & (anchors < lines[i + 1] + 1e-9)) == 2 for i in range(len(d))]
-    bad = [i for i in range(len(d) - 1) if max(d[i] / d[i + 1], d[i + 1] / d[i]) > RATIO * (1 + 1e-9)
-           and not (forced[i] or forced[i + 1])]
-    c.check(not bad, f"{name}: neighbouring cells within a ratio of {RATIO} ({len(bad)} pairs beyond)")
+    forced = [
+        np.sum((anchors > lines[i] - 1e-9) & (anchors < lines[i + 1] + 1e-9)) == 2
+        for i in range(len(d))
+    ]
+    bad = [
+        i
+        for i in range(len(d) - 1)
+        if max(d[i] / d[i + 1], d[i + 1] / d[i]) > RATIO * (1 + 1e-9)
+        and not (forced[i] or forced[i + 1])
+    ]
+    c.check(
+        not bad, f"{name}: neighbouring cells within a ratio of {RATIO} ({len(bad)} pairs beyond)"
+    )
 
 
 cases = {
     "uniform": ([0.0, 10.0], 1.0, []),
     "fine island": ([0.0, 4.0, 4.5, 20.0], 1.0, [(4.0, 4.5, 0.1)]),
     "tight fixed lines": ([0.0, 1.0, 1.05, 1.1, 30.0], 2.0, []),
-    "slot in a wall": ([-20.0, -1.27, 0.0, 8.34, 9.27, 10.2, 22.86, 24.13, 40.0], 1.38, [(8.34, 10.2, 0.62)]),
+    "slot in a wall": (
+        [-20.0, -1.27, 0.0, 8.34, 9.27, 10.2, 22.86, 24.13, 40.0],
+        1.38,
+        [(8.34, 10.2, 0.62)],
+    ),
 }
 for name, (fixed, res, regions) in cases.items():
     lines = meshlines.graded_lines(fixed, res, regions, RATIO)
@@ -67,24 +82,45 @@ for mesh in ("coarse", "normal", "fine"):
     s = model.MESHES[mesh]
     edges_x = [a / 2 + sl.offset + side * sl.width / 2 for sl in p.slots for side in (-1, 1)]
     edges_z = [sl.centre + side * sl.length / 2 for sl in p.slots for side in (-1, 1)]
-    c.check(all(on_line(x, v) for v in [-t, 0, a, a + t] + edges_x), f"{mesh}: wall faces and slot sides on x lines")
+    c.check(
+        all(on_line(x, v) for v in [-t, 0, a, a + t] + edges_x),
+        f"{mesh}: wall faces and slot sides on x lines",
+    )
     c.check(all(on_line(y, v) for v in [-t, 0, b, b + t]), f"{mesh}: wall faces on y lines")
-    c.check(all(on_line(z, v) for v in [-t, 0] + edges_z), f"{mesh}: end plate faces and slot ends on z lines")
-    across = [np.sum((np.array(x) > e - 1e-9) & (np.array(x) < e + sl.width + 1e-9)) - 1
-              for sl, e in zip(p.slots, edges_x[::2])]
-    c.check(min(across) >= s["across_slot"], f"{mesh}: at least {s['across_slot']} cells across each slot ({min(across)})")
+    c.check(
+        all(on_line(z, v) for v in [-t, 0] + edges_z),
+        f"{mesh}: end plate faces and slot ends on z lines",
+    )
+    across = [
+        np.sum((np.array(x) > e - 1e-9) & (np.array(x) < e + sl.width + 1e-9)) - 1
+        for sl, e in zip(p.slots, edges_x[::2])
+    ]
+    c.check(
+        min(across) >= s["across_slot"],
+        f"{mesh}: at least {s['across_slot']} cells across each slot ({min(across)})",
+    )
     through = np.sum((np.array(y) > b - 1e-9) & (np.array(y) < b + t + 1e-9)) - 1
     c.check(through >= s["through_wall"], f"{mesh}: {through} cells through the slotted wall")
     lam_min = 299792458.0 / p.high_hz * 1e3
-    c.check(max(np.diff(z)) <= lam_min / s["per_wavelength"] + 1e-9, f"{mesh}: no cell above lambda/{s['per_wavelength']}")
+    c.check(
+        max(np.diff(z)) <= lam_min / s["per_wavelength"] + 1e-9,
+        f"{mesh}: no cell above lambda/{s['per_wavelength']}",
+    )
     start, stop = p.nf2ff
     for k, lines in enumerate((x, y, z)):
         inner = (lines[model.PML_CELLS], lines[-1 - model.PML_CELLS])
-        c.check(inner[0] < start[k] and stop[k] < inner[1], f"{mesh}: the near-field box is clear of the absorber along {'xyz'[k]}")
-    c.check(start[0] < -t and stop[0] > a + t and start[1] < -t and stop[1] > b + t and start[2] < -t,
-            f"{mesh}: the near-field box encloses the tube")
-    c.check(max(edges_z) < stop[2] < p.z_meas < p.z_exc < z[-1 - model.PML_CELLS],
-            f"{mesh}: slots, box face, port planes and absorber follow in that order along the guide")
+        c.check(
+            inner[0] < start[k] and stop[k] < inner[1],
+            f"{mesh}: the near-field box is clear of the absorber along {'xyz'[k]}",
+        )
+    c.check(
+        start[0] < -t and stop[0] > a + t and start[1] < -t and stop[1] > b + t and start[2] < -t,
+        f"{mesh}: the near-field box encloses the tube",
+    )
+    c.check(
+        max(edges_z) < stop[2] < p.z_meas < p.z_exc < z[-1 - model.PML_CELLS],
+        f"{mesh}: slots, box face, port planes and absorber follow in that order along the guide",
+    )
     c.check(on_line(z, p.z_meas) and on_line(z, p.z_exc), f"{mesh}: the port's planes are lines")
     counts.append(p.cells)
 c.check(counts[0] < counts[1] < counts[2], f"cells grow from coarse to fine ({counts})")
