@@ -3,10 +3,10 @@
 #include "analysis/analysis.h"
 #include "calc/calculation_error.h"
 #include "calc/design_values.h"
+#include "calc/text_fields.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
 #include "fullwave/tuning.h"
-#include "run/text_fields.h"
 
 #include <array>
 #include <optional>
@@ -27,10 +27,10 @@ struct ReportedFailure {
 };
 
 struct Report {
-    std::array<std::string, 4> typed; // slots, wide, narrow, frequency, as given
+    InputTexts typed; // as given, in the order of InputField
     const DesignValues& values;
     std::optional<std::string> waveguide;
-    const run::TextFields& fields;
+    const TextFields& fields;
     std::vector<design::DesignWarning> warnings;
     std::optional<ReportedFailure> failure;
     const design::Layout* layout;                 // when the cutting list was asked for

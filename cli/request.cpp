@@ -208,8 +208,9 @@ std::vector<OutputFile> OutputFiles(const Options& options, const Request& reque
 // The options of the full-wave check, checked before anything is done.
 std::expected<Request, std::string> RequestFrom(const Options& options)
 {
-    Request request{.run = {.texts = {options.slots, options.wide, options.narrow, options.freq}},
-                    .paper = drawing::SystemPaper()};
+    Request request;
+    request.run.texts = {options.slots, options.wide, options.narrow, options.freq};
+    request.paper = drawing::SystemPaper();
     if (!options.waveguide.empty()) {
         const auto guide = design::FindWaveguide(options.waveguide);
         if (!guide) {

@@ -13,11 +13,16 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME=$work/cache
 design=(--slots 8 --waveguide WR-90 --freq 10368 --mesh "${PELORIN_FULLWAVE_MESH:-coarse}" --jobs 4)
 
+# Minutes without a line otherwise: what is under way, and since when.
+say() { echo "$(date +%T) $*"; }
+say "tuning 8 slots of WR-90 on a ${PELORIN_FULLWAVE_MESH:-coarse} mesh: two port checks and" \
+    "about 7 openEMS runs"
 "$cli" "${design[@]}" --tune --json >"$work/tune.json" || {
     echo "FAIL: --tune exited $?"
     exit 1
 }
 # The tuned length's run is in the cache: verifying it costs nothing more.
+say "verifying the tuned length from the cache"
 "$cli" "${design[@]}" --slot-length tuned --verify --analyse --json >"$work/verify.json" || {
     echo "FAIL: --verify exited $?"
     exit 1
