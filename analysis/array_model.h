@@ -23,24 +23,6 @@ struct ArrayModel {
     std::vector<SlotSite> slots;
 };
 
-// The design figures a cutting list is made from.
-struct DesignFigures {
-    double wideMm = 0.0;
-    double narrowMm = 0.0;
-    double frequencyMHz = 0.0;
-    double endPlateDistanceMm = 0.0;
-    double slotSpacingMm = 0.0;
-    double slotOffsetMm = 0.0;
-    int slotCount = 0;
-};
-
-// Slots laid out as the cutting list lays them: slot n at
-// endPlate + (n - 1) * spacing, sides alternating, the first on the + side.
-ArrayModel LayOutArray(const DesignFigures& figures);
-
-// The design's own figures for these inputs, through the design formulas.
-Result<DesignFigures> DesignFiguresFor(const DesignInputs& inputs);
-
 // The model is one the analysis can solve: positive guide and frequency,
 // slots in order along the guide and inside it.
 Result<void> CheckModel(const ArrayModel& model);

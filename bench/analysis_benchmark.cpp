@@ -1,23 +1,26 @@
 #include "analysis/analysis.h"
 #include "analysis/directivity.h"
 #include "analysis/guide.h"
+#include "design_chain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 using namespace pelorin;
 using namespace pelorin::analysis;
 
+// Through the design chain, as --analyse gets its model.
 ArrayModel Wr90(int slots)
 {
-    const auto figures = DesignFiguresFor({static_cast<double>(slots), 0.9, 0.4, 10368.0});
-    if (!figures) {
+    const auto model = analysis::testing::ModelFor({std::to_string(slots), "0.9", "0.4", "10368"});
+    if (!model) {
         std::abort();
     }
-    return LayOutArray(*figures);
+    return *model;
 }
 
 // Everything --analyse computes: 401 sweep points, both bands, the pattern,

@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
-namespace pelorin::run {
+namespace pelorin {
 
 // The four texts a calculation reads, in the order of InputField.
 using InputTexts = std::array<std::string, kCountOf<InputField>>;
 
 // Input texts as the calculation's fields, keeping the result texts in the
-// order they are written: the calculation without a window.
+// order they are written: the calculation without a window, for the command
+// line, the tests and the benchmarks alike.
 class TextFields final : public FieldAccess {
 public:
     explicit TextFields(InputTexts inputs) : inputs_(std::move(inputs)) {}
@@ -36,4 +37,4 @@ private:
     std::vector<std::pair<ResultField, std::string>> written_;
 };
 
-} // namespace pelorin::run
+} // namespace pelorin

@@ -99,7 +99,7 @@ ReportedFailure CalculationFailure(const CalculationError& error, const Request&
             OptionOf(advice.fieldToChange), advice.message};
 }
 
-void PrintResults(const run::TextFields& fields, std::ostream& out)
+void PrintResults(const TextFields& fields, std::ostream& out)
 {
     constexpr int kNameWidth = 36; // the longest name, its colon and a blank
     for (const auto& [field, text] : fields.Written()) {

@@ -1,7 +1,7 @@
 #include "cli/waveguide_list.h"
 
 #include "calc/run_calculate.h"
-#include "run/text_fields.h"
+#include "calc/text_fields.h"
 
 #include <fmt/format.h>
 
@@ -15,8 +15,7 @@ std::vector<ListedWaveguide> ListedWaveguides()
 {
     std::vector<ListedWaveguide> listed;
     for (const design::Waveguide& guide : design::StandardWaveguides()) {
-        run::TextFields fields(
-            {"", std::string(guide.wideInches), std::string(guide.narrowInches), ""});
+        TextFields fields({"", std::string(guide.wideInches), std::string(guide.narrowInches), ""});
         DesignValues values;
         (void)RunCalculate(fields, values);
         const auto& written = fields.Written();

@@ -6,12 +6,12 @@
 
 #include "analysis/analysis.h"
 #include "calc/design_values.h"
+#include "calc/text_fields.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
 #include "design/waveguides.h"
 #include "fullwave/engine.h"
 #include "fullwave/tuning.h"
-#include "run/text_fields.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,8 @@
 #include "analysis/bandwidth.h"
 #include "designs.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 namespace pelorin::analysis {
 namespace {
 
-using testing::DesignName;
 using testing::kDesigns;
 using testing::Laid;
 using testing::NamedDesign;
@@ -25,7 +26,7 @@ class BandOfDesign : public ::testing::TestWithParam<NamedDesign> {};
 // edges reaches the threshold.
 TEST_P(BandOfDesign, is_the_contiguous_range_below_the_threshold_around_the_design_frequency)
 {
-    const ArrayModel model = Laid(GetParam().inputs);
+    const ArrayModel model = Laid(GetParam().texts);
     const GuideLine line = LineOf(model);
     const double f0 = model.designFrequencyMHz;
     for (double threshold : {2.0, 1.5}) {
@@ -46,7 +47,8 @@ TEST_P(BandOfDesign, is_the_contiguous_range_below_the_threshold_around_the_desi
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, BandOfDesign, ::testing::ValuesIn(kDesigns), DesignName);
+INSTANTIATE_TEST_SUITE_P(Designs, BandOfDesign, ::testing::ValuesIn(kDesigns),
+                         pelorin::testing::ByDescription{});
 
 TEST(Band, is_absent_when_the_design_frequency_itself_is_not_below_the_threshold)
 {

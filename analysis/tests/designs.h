@@ -1,45 +1,44 @@
 #pragma once
 
 #include "analysis/array_model.h"
+#include "design_chain.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace pelorin::analysis::testing {
 
-// A design as a builder states it: guide inside dimensions in inches, a
-// frequency and a slot count.
+// A design as a builder states it, named by what it is.
 struct NamedDesign {
-    std::string name;
-    DesignInputs inputs;
+    std::string description;
+    DesignTexts texts;
+
+    friend void PrintTo(const NamedDesign& row, std::ostream* out) { *out << row.description; }
 };
 
-inline ArrayModel Laid(const DesignInputs& inputs)
+inline ArrayModel Laid(const DesignTexts& design)
 {
-    const auto figures = DesignFiguresFor(inputs);
-    EXPECT_TRUE(figures.has_value());
-    return figures ? LayOutArray(*figures) : ArrayModel{};
+    const auto model = ModelFor(design);
+    EXPECT_TRUE(model.has_value()) << design.slots << " slots, " << design.wide << " x "
+                                   << design.narrow << " in at " << design.freq << " MHz";
+    return model.value_or(ArrayModel{});
 }
 
 inline ArrayModel Wr90(int slots)
 {
-    return Laid({static_cast<double>(slots), 0.9, 0.4, 10368.0});
+    return Laid({std::to_string(slots), "0.9", "0.4", "10368"});
 }
 
 inline const NamedDesign kDesigns[] = {
-    {"wr90_8_slots_10368_mhz", {8.0, 0.9, 0.4, 10368.0}},
-    {"wr90_16_slots_10368_mhz", {16.0, 0.9, 0.4, 10368.0}},
-    {"wr90_100_slots_10368_mhz", {100.0, 0.9, 0.4, 10368.0}},
-    {"wr90_10_slots_10000_mhz", {10.0, 0.9, 0.4, 10000.0}},
-    {"wr62_20_slots_15000_mhz", {20.0, 0.622, 0.311, 15000.0}},
-    {"wr112_6_slots_8000_mhz", {6.0, 1.122, 0.497, 8000.0}},
-    {"wr430_4_slots_2400_mhz", {4.0, 4.3, 2.15, 2400.0}},
+    {"WR90 8 slots at 10368 MHz", {"8", "0.9", "0.4", "10368"}},
+    {"WR90 16 slots at 10368 MHz", {"16", "0.9", "0.4", "10368"}},
+    {"WR90 100 slots at 10368 MHz", {"100", "0.9", "0.4", "10368"}},
+    {"WR90 10 slots at 10000 MHz", {"10", "0.9", "0.4", "10000"}},
+    {"WR62 20 slots at 15000 MHz", {"20", "0.622", "0.311", "15000"}},
+    {"WR112 6 slots at 8000 MHz", {"6", "1.122", "0.497", "8000"}},
+    {"WR430 4 slots at 2400 MHz", {"4", "4.3", "2.15", "2400"}},
 };
-
-inline std::string DesignName(const ::testing::TestParamInfo<NamedDesign>& info)
-{
-    return info.param.name;
-}
 
 } // namespace pelorin::analysis::testing

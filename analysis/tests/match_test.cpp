@@ -3,17 +3,19 @@
 #include "analysis/match.h"
 #include "designs.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 namespace pelorin::analysis {
 namespace {
 
-using testing::DesignName;
 using testing::kDesigns;
 using testing::Laid;
 using testing::NamedDesign;
@@ -22,7 +24,7 @@ class DesignedArray : public ::testing::TestWithParam<NamedDesign> {};
 
 TEST_P(DesignedArray, is_matched_at_its_design_frequency)
 {
-    const ArrayModel model = Laid(GetParam().inputs);
+    const ArrayModel model = Laid(GetParam().texts);
     const auto point = MatchAt(LineOf(model), model.designFrequencyMHz);
     ASSERT_TRUE(point.has_value());
     EXPECT_NEAR(point->vswr, 1.0, 1e-5);
@@ -32,7 +34,7 @@ TEST_P(DesignedArray, is_matched_at_its_design_frequency)
 // reflected must all go into the slots.
 TEST_P(DesignedArray, slots_take_all_the_power_that_is_not_reflected_at_every_frequency)
 {
-    const ArrayModel model = Laid(GetParam().inputs);
+    const ArrayModel model = Laid(GetParam().texts);
     const GuideLine line = LineOf(model);
     for (double mhz : DefaultSweep(model.designFrequencyMHz)) {
         const auto solution = SolveLine(line, mhz);
@@ -52,7 +54,7 @@ TEST_P(DesignedArray, slots_take_all_the_power_that_is_not_reflected_at_every_fr
 // out of phase.
 TEST_P(DesignedArray, slots_see_equal_voltages_alternating_in_sign_at_the_design_frequency)
 {
-    const ArrayModel model = Laid(GetParam().inputs);
+    const ArrayModel model = Laid(GetParam().texts);
     const auto analysis = Analyse(model, {{}, {0.0, 1, 1}});
     ASSERT_TRUE(analysis.has_value());
     const auto count = static_cast<int>(model.slots.size());
@@ -67,7 +69,8 @@ TEST_P(DesignedArray, slots_see_equal_voltages_alternating_in_sign_at_the_design
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, DesignedArray, ::testing::ValuesIn(kDesigns), DesignName);
+INSTANTIATE_TEST_SUITE_P(Designs, DesignedArray, ::testing::ValuesIn(kDesigns),
+                         pelorin::testing::ByDescription{});
 
 // A layout no design gives: unequal offsets on both sides, uneven gaps.
 TEST(Match, an_irregular_layout_conserves_power_too)
@@ -89,9 +92,11 @@ TEST(Match, an_irregular_layout_conserves_power_too)
 // One slot on a shorted line: the admittance there is g(f) - j cot(beta z1),
 // with g(f) from Stevenson's formula as the design writes it.
 struct OneSlot {
-    const char* name;
+    const char* description;
     double offsetMm;
     double centreMm;
+
+    friend void PrintTo(const OneSlot& row, std::ostream* out) { *out << row.description; }
 };
 
 class OneSlotLine : public ::testing::TestWithParam<OneSlot> {};
@@ -124,11 +129,11 @@ TEST_P(OneSlotLine, vswr_at_every_frequency_is_the_closed_form)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, OneSlotLine,
-                         ::testing::Values(OneSlot{"on_the_side_wall", 11.43, 9.343},
-                                           OneSlot{"close_to_the_centreline", 1.5, 9.343},
-                                           OneSlot{"negative_side_far_from_the_end_plate", -6.0,
-                                                   31.7}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         ::testing::Values(OneSlot{"on the side wall", 11.43, 9.343},
+                                           OneSlot{"close to the centreline", 1.5, 9.343},
+                                           OneSlot{"on the negative side far from the end plate",
+                                                   -6.0, 31.7}),
+                         pelorin::testing::ByDescription{});
 
 TEST(Match, frequencies_at_or_below_cutoff_are_skipped_and_the_rest_are_finite)
 {

@@ -2,12 +2,15 @@
 #include "analysis/pattern.h"
 #include "designs.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,9 +37,11 @@ std::vector<Radiator> Uniform(int count, double spacingWavelengths, double steer
 }
 
 struct UniformCase {
-    std::string name;
+    std::string description;
     int count;
     double spacingWavelengths;
+
+    friend void PrintTo(const UniformCase& row, std::ostream* out) { *out << row.description; }
 };
 
 class UniformArray : public ::testing::TestWithParam<UniformCase> {};
@@ -45,7 +50,7 @@ class UniformArray : public ::testing::TestWithParam<UniformCase> {};
 // its half-power points 0.8859 wavelengths / (N d) apart in sin(psi).
 TEST_P(UniformArray, has_the_textbook_sidelobe_and_beamwidth)
 {
-    const auto [name, count, spacing] = GetParam();
+    const auto [description, count, spacing] = GetParam();
     const std::vector<Radiator> radiators = Uniform(count, spacing);
     const PatternFigures figures = AnalysePattern(ArrayPattern(radiators, kWavelengthMm));
     EXPECT_NEAR(figures.peakDeg, 0.0, 1e-6);
@@ -58,10 +63,10 @@ TEST_P(UniformArray, has_the_textbook_sidelobe_and_beamwidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, UniformArray,
-                         ::testing::Values(UniformCase{"100_at_half_a_wavelength", 100, 0.5},
-                                           UniformCase{"200_at_0_7_wavelength", 200, 0.7},
-                                           UniformCase{"60_at_0_6_wavelength", 60, 0.6}),
-                         [](const auto& row) { return row.param.name; });
+                         ::testing::Values(UniformCase{"100 half a wavelength apart", 100, 0.5},
+                                           UniformCase{"200 0.7 wavelength apart", 200, 0.7},
+                                           UniformCase{"60 0.6 wavelength apart", 60, 0.6}),
+                         pelorin::testing::ByDescription{});
 
 // Positive angles are towards increasing z: a progressive phase lag towards
 // +z steers the beam there, by sin(psi) = phase step / (k d).

@@ -2,19 +2,21 @@
 #include "analysis/tolerance.h"
 #include "designs.h"
 
+#include "testing/row_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <vector>
 
 namespace pelorin::analysis {
 namespace {
 
-using testing::DesignName;
 using testing::kDesigns;
 using testing::Laid;
 using testing::NamedDesign;
@@ -28,7 +30,7 @@ class ToleranceOfDesign : public ::testing::TestWithParam<NamedDesign> {};
 
 TEST_P(ToleranceOfDesign, zero_tolerance_leaves_every_run_matched)
 {
-    const ArrayModel model = Laid(GetParam().inputs);
+    const ArrayModel model = Laid(GetParam().texts);
     const auto figures = AnalyseTolerance(model, DesignGuide(model), {0.0, 200, 7});
     ASSERT_TRUE(figures.has_value());
     EXPECT_NEAR(figures->vswrMedian, 1.0, 1e-5);
@@ -41,7 +43,7 @@ TEST_P(ToleranceOfDesign, zero_tolerance_leaves_every_run_matched)
 // offsets sin^2(pi' (x + c) / a) = k sin^2(pi' x / a).
 TEST_P(ToleranceOfDesign, common_offset_error_to_vswr_1_5_is_the_closed_form)
 {
-    const ArrayModel model = Laid(GetParam().inputs);
+    const ArrayModel model = Laid(GetParam().texts);
     const auto figures = AnalyseTolerance(model, DesignGuide(model), {0.0, 1, 1});
     ASSERT_TRUE(figures.has_value());
     const double a = model.wideMm;
@@ -55,7 +57,8 @@ TEST_P(ToleranceOfDesign, common_offset_error_to_vswr_1_5_is_the_closed_form)
     EXPECT_NEAR(*figures->offsetErrorOutwardsMm, errorFor(1.5), 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, ToleranceOfDesign, ::testing::ValuesIn(kDesigns), DesignName);
+INSTANTIATE_TEST_SUITE_P(Designs, ToleranceOfDesign, ::testing::ValuesIn(kDesigns),
+                         pelorin::testing::ByDescription{});
 
 TEST(Tolerance, eight_slots_of_wr90_reach_vswr_1_5_at_about_minus_0_6_and_plus_0_76_mm)
 {
@@ -115,8 +118,7 @@ TEST_P(HandRun, draws_offset_then_position_for_each_slot_in_turn)
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, HandRun, ::testing::Values(0.01, 0.05, 0.4, 2.0, 8.0),
                          [](const auto& row) {
-                             return "t_" + std::to_string(std::lround(row.param * 100)) +
-                                    "_hundredths_mm";
+                             return "plus_or_minus_" + pelorin::testing::RowName(row.param) + "_mm";
                          });
 
 TEST(Tolerance, a_seed_gives_the_same_figures_every_time)
@@ -152,9 +154,11 @@ TEST(Tolerance, figures_are_ordered_and_grow_with_the_tolerance)
 }
 
 struct BadRun {
-    const char* name;
+    const char* description;
     ToleranceOptions options;
     AnalysisFailure failure;
+
+    friend void PrintTo(const BadRun& row, std::ostream* out) { *out << row.description; }
 };
 
 class RefusedRun : public ::testing::TestWithParam<BadRun> {};
@@ -170,12 +174,12 @@ TEST_P(RefusedRun, is_an_error_value)
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedRun,
     ::testing::Values(
-        BadRun{"negative_tolerance", {-0.01, 10, 1}, AnalysisFailure::BadTolerance},
-        BadRun{"tolerance_not_a_number", {NAN, 10, 1}, AnalysisFailure::BadTolerance},
-        BadRun{"slot_could_reach_the_end_plate", {9.4, 10, 1}, AnalysisFailure::BadTolerance},
-        BadRun{"slot_could_cross_the_side_wall", {8.4, 10, 1}, AnalysisFailure::BadTolerance},
-        BadRun{"no_runs", {0.05, 0, 1}, AnalysisFailure::BadRunCount}),
-    [](const auto& row) { return std::string(row.param.name); });
+        BadRun{"negative tolerance", {-0.01, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"tolerance not a number", {NAN, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"slot could reach the end plate", {9.4, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"slot could cross the side wall", {8.4, 10, 1}, AnalysisFailure::BadTolerance},
+        BadRun{"no runs", {0.05, 0, 1}, AnalysisFailure::BadRunCount}),
+    pelorin::testing::ByDescription{});
 
 } // namespace
 } // namespace pelorin::analysis

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -31,47 +32,80 @@ std::string ExactText(double value)
     return std::string(buffer, end);
 }
 
-TEST(RunCalculate, x_band_design_reads_and_writes_in_order)
+struct LogRow {
+    const char* description;
+    std::array<const char*, 4> inputs; // slots, wide, narrow, frequency
+    bool completes;
+    Log log;
+
+    friend void PrintTo(const LogRow& row, std::ostream* out) { *out << row.description; }
+};
+
+class RunCalculateLog : public ::testing::TestWithParam<LogRow> {};
+
+// Each input is read when the first step that needs it comes, and each
+// result written as soon as it is known, so a failing read shows which
+// inputs were reached.
+TEST_P(RunCalculateLog, reads_each_input_when_needed_and_writes_each_result_when_known)
 {
-    RecordingFields fields("10", "0.9", "0.4", "10000");
-    ASSERT_TRUE(RunCalculate(fields).has_value());
-    EXPECT_EQ(fields.Log(), (Log{
-                                "read WideTextbox",
-                                "read NarrowTextbox",
-                                "write Text5 45.72mm  1.80in",
-                                "write Text6 6,561.68MHz",
-                                "read FreqTextbox",
-                                "write Text7 30.00mm  1.18in",
-                                "write Text8 39.76mm  1.57in",
-                                "read SlotsTextbox",
-                                "write Text9 2.50mm  0.10in",
-                                "write Text10 15.00mm  0.59in",
-                                "write Text11 19.88mm  0.78in",
-                                "write Text12 1.99mm  0.08in",
-                                "write Text13 9.94mm  0.39in",
-                            }));
+    const LogRow& row = GetParam();
+    const auto& [slots, wide, narrow, freq] = row.inputs;
+    RecordingFields fields(slots, wide, narrow, freq);
+    ASSERT_EQ(RunCalculate(fields).has_value(), row.completes);
+    EXPECT_EQ(fields.Log(), row.log);
 }
 
-TEST(RunCalculate, c_band_design_reads_and_writes_in_order)
-{
-    RecordingFields fields("8", "1.872", "0.872", "5800");
-    ASSERT_TRUE(RunCalculate(fields).has_value());
-    EXPECT_EQ(fields.Log(), (Log{
-                                "read WideTextbox",
-                                "read NarrowTextbox",
-                                "write Text5 95.10mm  3.74in",
-                                "write Text6 3,154.65MHz",
-                                "read FreqTextbox",
-                                "write Text7 51.72mm  2.04in",
-                                "write Text8 61.64mm  2.43in",
-                                "read SlotsTextbox",
-                                "write Text9 9.96mm  0.39in",
-                                "write Text10 25.86mm  1.02in",
-                                "write Text11 30.82mm  1.21in",
-                                "write Text12 3.08mm  0.12in",
-                                "write Text13 15.41mm  0.61in",
-                            }));
-}
+const LogRow kLogs[] = {
+    {"x band design",
+     {"10", "0.9", "0.4", "10000"},
+     true,
+     {
+         "read WideTextbox",
+         "read NarrowTextbox",
+         "write Text5 45.72mm  1.80in",
+         "write Text6 6,561.68MHz",
+         "read FreqTextbox",
+         "write Text7 30.00mm  1.18in",
+         "write Text8 39.76mm  1.57in",
+         "read SlotsTextbox",
+         "write Text9 2.50mm  0.10in",
+         "write Text10 15.00mm  0.59in",
+         "write Text11 19.88mm  0.78in",
+         "write Text12 1.99mm  0.08in",
+         "write Text13 9.94mm  0.39in",
+     }},
+    {"c band design",
+     {"8", "1.872", "0.872", "5800"},
+     true,
+     {
+         "read WideTextbox",
+         "read NarrowTextbox",
+         "write Text5 95.10mm  3.74in",
+         "write Text6 3,154.65MHz",
+         "read FreqTextbox",
+         "write Text7 51.72mm  2.04in",
+         "write Text8 61.64mm  2.43in",
+         "read SlotsTextbox",
+         "write Text9 9.96mm  0.39in",
+         "write Text10 25.86mm  1.02in",
+         "write Text11 30.82mm  1.21in",
+         "write Text12 3.08mm  0.12in",
+         "write Text13 15.41mm  0.61in",
+     }},
+    {"x band design with the frequency empty",
+     {"10", "0.9", "0.4", ""},
+     false,
+     {
+         "read WideTextbox",
+         "read NarrowTextbox",
+         "write Text5 45.72mm  1.80in",
+         "write Text6 6,561.68MHz",
+         "read FreqTextbox",
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Designs, RunCalculateLog, ::testing::ValuesIn(kLogs),
+                         testing::ByDescription{});
 
 TEST(RunCalculate, slot_offset_follows_the_inputs_that_enter_it)
 {
@@ -213,19 +247,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, RunCalculateFailure, ::testing::Values(
     testing::ByDescription{});
 // clang-format on
 
-TEST(RunCalculate, a_failing_read_order_shows_which_inputs_were_reached)
-{
-    RecordingFields fields("10", "0.9", "0.4", "");
-    ASSERT_FALSE(RunCalculate(fields).has_value());
-    EXPECT_EQ(fields.Log(), (Log{
-                                "read WideTextbox",
-                                "read NarrowTextbox",
-                                "write Text5 45.72mm  1.80in",
-                                "write Text6 6,561.68MHz",
-                                "read FreqTextbox",
-                            }));
-}
-
 TEST(RunCalculate, a_failure_after_a_success_leaves_the_fields_it_did_not_reach)
 {
     RecordingFields good("10", "0.9", "0.4", "10000");
@@ -268,21 +289,18 @@ std::optional<double> NearestWhere(double start, Test test, int steps = 100000)
     return std::nullopt;
 }
 
-TEST(RunCalculate, a_frequency_exactly_at_cutoff_is_a_division_by_zero)
+using Texts = std::array<std::string, 4>; // slots, wide, narrow, frequency
+
+// WR-90 at the one frequency whose guide-wavelength root is exactly zero.
+std::optional<Texts> FrequencyAtCutoff()
 {
     const double cutoff = 2.0 * (0.9 * 25.4);
     const auto atCutoff = NearestWhere(300.0 / cutoff * 1000.0,
                                        [&](double f) { return UnderTheRoot(f, cutoff) == 0.0; });
-    ASSERT_TRUE(atCutoff.has_value()) << "no frequency lies exactly at cutoff";
-
-    RecordingFields fields("10", "0.9", "0.4", ExactText(*atCutoff));
-    DesignValues values;
-    const auto outcome = RunCalculate(fields, values);
-    ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error(),
-              (CalculationError{ErrorKind::DivisionByZero, Quantity::GuideWavelength}));
-    EXPECT_EQ(AdviceAfter(outcome.error(), values).fieldToChange, InputField::FreqTextbox);
-    ExpectPlainWords(AdviceAfter(outcome.error(), values));
+    if (!atCutoff) {
+        return std::nullopt;
+    }
+    return Texts{"10", "0.9", "0.4", ExactText(*atCutoff)};
 }
 
 // The conductance factor of a design whose other steps are known good.
@@ -295,36 +313,60 @@ double ConductanceFactorAt(double frequencyMHz)
     return *ConductanceFactor(guide, free, wide, *NarrowMm(0.4), *CosineFactor(free, guide));
 }
 
-TEST(RunCalculate, a_slot_count_that_needs_the_full_sine_is_a_division_by_zero)
+// A WR-90 design whose slot count's share divides to exactly 1. Not every
+// design has one, so try frequencies until one does.
+std::optional<Texts> SlotCountForTheFullSine()
 {
-    // Not every design has a slot count whose share divides to exactly 1,
-    // so try frequencies until one does.
     for (double frequency = 10000.0; frequency < 10100.0; frequency += 1.0) {
         const double factor = ConductanceFactorAt(frequency);
         const auto slots = NearestWhere(
             1.0 / factor,
             [&](double n) { return *SineSquared(*SlotConductance(n), factor) == 1.0; }, 8);
-        if (!slots) {
-            continue;
+        if (slots) {
+            return Texts{ExactText(*slots), "0.9", "0.4", ExactText(frequency)};
         }
-        RecordingFields fields(ExactText(*slots), "0.9", "0.4", ExactText(frequency));
-        DesignValues values;
-        const auto outcome = RunCalculate(fields, values);
-        ASSERT_FALSE(outcome.has_value());
-        EXPECT_EQ(outcome.error(),
-                  (CalculationError{ErrorKind::DivisionByZero, Quantity::OffsetAngle}));
-        EXPECT_EQ(AdviceAfter(outcome.error(), values).fieldToChange, InputField::SlotsTextbox);
-        ExpectPlainWords(AdviceAfter(outcome.error(), values));
-        return;
     }
-    FAIL() << "no slot count gives a sine of exactly 1";
+    return std::nullopt;
 }
 
-} // namespace
-} // namespace pelorin
+struct EdgeRow {
+    const char* description;
+    std::optional<Texts> (*inputs)();
+    CalculationError error;
+    InputField fieldToChange;
 
-namespace pelorin {
-namespace {
+    friend void PrintTo(const EdgeRow& row, std::ostream* out) { *out << row.description; }
+};
+
+class RunCalculateEdge : public ::testing::TestWithParam<EdgeRow> {};
+
+// Exactly at an edge a step divides by zero rather than fail as beyond it,
+// and the advice still names the input to change.
+TEST_P(RunCalculateEdge, exactly_at_the_edge_is_a_division_by_zero)
+{
+    const EdgeRow& row = GetParam();
+    const std::optional<Texts> texts = row.inputs();
+    ASSERT_TRUE(texts.has_value()) << "no input lies exactly at the edge: " << row.description;
+    const auto& [slots, wide, narrow, freq] = *texts;
+    RecordingFields fields(slots, wide, narrow, freq);
+    DesignValues values;
+    const auto outcome = RunCalculate(fields, values);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), row.error);
+    EXPECT_EQ(AdviceAfter(outcome.error(), values).fieldToChange, row.fieldToChange);
+    ExpectPlainWords(AdviceAfter(outcome.error(), values));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, RunCalculateEdge,
+                         ::testing::Values(EdgeRow{"frequency exactly at cutoff",
+                                                   FrequencyAtCutoff,
+                                                   {kZero, Quantity::GuideWavelength},
+                                                   kFreq},
+                                           EdgeRow{"slot count that needs the full sine",
+                                                   SlotCountForTheFullSine,
+                                                   {kZero, Quantity::OffsetAngle},
+                                                   kSlots}),
+                         testing::ByDescription{});
 
 TEST(RunCalculate, keeps_every_quantity_it_computes_and_none_after_a_failure)
 {

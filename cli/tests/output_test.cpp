@@ -1,7 +1,7 @@
 #include "run_cli.h"
 
 #include "calc/run_calculate.h"
-#include "run/text_fields.h"
+#include "calc/text_fields.h"
 
 #include "testing/row_name.h"
 
@@ -29,7 +29,7 @@ std::vector<std::string> Lines(const std::string& text)
 // What the window would show: the texts RunCalculate writes, in order.
 std::vector<std::string> WindowTexts(const std::vector<std::string>& design)
 {
-    run::TextFields fields({design[0], design[1], design[2], design[3]});
+    TextFields fields({design[0], design[1], design[2], design[3]});
     (void)RunCalculate(fields);
     std::vector<std::string> texts;
     for (const auto& written : fields.Written()) {
