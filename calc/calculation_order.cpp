@@ -16,9 +16,8 @@ using Quantity::ConductanceFactor, Quantity::CosineFactor, Quantity::CutoffFrequ
     Quantity::GuideWavelength, Quantity::NarrowMm, Quantity::OffsetAngle, Quantity::SineSquared,
     Quantity::SlotConductance, Quantity::SlotLength, Quantity::SlotOffset, Quantity::SlotSpacing,
     Quantity::SlotWidth, Quantity::WideMm;
-using ResultField::Text5, ResultField::Text6, ResultField::Text7, ResultField::Text8,
-    ResultField::Text9, ResultField::Text10, ResultField::Text11, ResultField::Text12,
-    ResultField::Text13;
+// Results share their quantities' names, so they are spelt in full.
+using Shown = ResultField;
 using Known = const DesignValues&;
 
 // clang-format off
@@ -28,16 +27,16 @@ constexpr auto kOrder = std::to_array<CalculationStep>({
     ReadStep{NarrowTextbox},
     ComputeStep{NarrowMm, [](Known v) { return pelorin::NarrowMm(v.Known(NarrowTextbox)); }},
     ComputeStep{CutoffWavelength, [](Known v) { return pelorin::CutoffWavelength(v.Known(WideMm)); }},
-    ShowStep{Text5},
+    ShowStep{Shown::CutoffWavelength},
     ComputeStep{CutoffFrequency, [](Known v) { return pelorin::CutoffFrequency(v.Known(CutoffWavelength)); }},
-    ShowStep{Text6},
+    ShowStep{Shown::CutoffFrequency},
     ReadStep{FreqTextbox},
     ComputeStep{FreeSpaceWavelength, [](Known v) { return pelorin::FreeSpaceWavelength(v.Known(FreqTextbox)); }},
-    ShowStep{Text7},
+    ShowStep{Shown::FreeSpaceWavelength},
     ComputeStep{GuideWavelength, [](Known v) {
         return pelorin::GuideWavelength(v.Known(FreeSpaceWavelength), v.Known(CutoffWavelength));
     }},
-    ShowStep{Text8},
+    ShowStep{Shown::GuideWavelength},
     ReadStep{SlotsTextbox},
     ComputeStep{SlotConductance, [](Known v) { return pelorin::SlotConductance(v.Known(SlotsTextbox)); }},
     ComputeStep{CosineFactor, [](Known v) {
@@ -52,15 +51,15 @@ constexpr auto kOrder = std::to_array<CalculationStep>({
     }},
     ComputeStep{OffsetAngle, [](Known v) { return pelorin::OffsetAngle(v.Known(SineSquared)); }},
     ComputeStep{SlotOffset, [](Known v) { return pelorin::SlotOffset(v.Known(WideMm), v.Known(OffsetAngle)); }},
-    ShowStep{Text9},
+    ShowStep{Shown::SlotOffset},
     ComputeStep{SlotLength, [](Known v) { return pelorin::SlotLength(v.Known(FreeSpaceWavelength)); }},
-    ShowStep{Text10},
+    ShowStep{Shown::SlotLength},
     ComputeStep{SlotSpacing, [](Known v) { return pelorin::SlotSpacing(v.Known(GuideWavelength)); }},
-    ShowStep{Text11},
+    ShowStep{Shown::SlotSpacing},
     ComputeStep{SlotWidth, [](Known v) { return pelorin::SlotWidth(v.Known(GuideWavelength)); }},
-    ShowStep{Text12},
+    ShowStep{Shown::SlotWidth},
     ComputeStep{EndPlateDistance, [](Known v) { return pelorin::EndPlateDistance(v.Known(SlotSpacing)); }},
-    ShowStep{Text13},
+    ShowStep{Shown::EndPlateDistance},
 });
 // clang-format on
 

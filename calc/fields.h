@@ -12,8 +12,20 @@ namespace pelorin {
 // The window's input fields, named by their controls.
 enum class InputField { SlotsTextbox, WideTextbox, NarrowTextbox, FreqTextbox, Count };
 
-// The window's result fields, in the order a calculation writes them.
-enum class ResultField { Text5, Text6, Text7, Text8, Text9, Text10, Text11, Text12, Text13, Count };
+// The window's result fields, in the order a calculation writes them, named
+// by what they show; each one's control (Text5 to Text13) is data in kResults.
+enum class ResultField {
+    CutoffWavelength,
+    CutoffFrequency,
+    FreeSpaceWavelength,
+    GuideWavelength,
+    SlotOffset,
+    SlotLength,
+    SlotSpacing,
+    SlotWidth,
+    EndPlateDistance,
+    Count
+};
 
 // The only way the calculation reaches a window (or anything standing in
 // for one), so that it builds and runs without a toolkit.
@@ -71,23 +83,24 @@ struct ResultDescriptor {
 };
 
 inline constexpr std::array<ResultDescriptor, kCountOf<ResultField>> kResults{{
-    {ResultField::Text5, "Text5", "Label6", "W.G. cutoff wavelength is:", "Cutoff wavelength",
-     "cutoff_wavelength", Quantity::CutoffWavelength, ResultKind::Length},
-    {ResultField::Text6, "Text6", "Label5", "W.G. cutoff frequency is:", "Cutoff frequency",
-     "cutoff_frequency", Quantity::CutoffFrequency, ResultKind::Frequency},
-    {ResultField::Text7, "Text7", "Label7", "Free space wavelength is:", "Free space wavelength",
-     "free_space_wavelength", Quantity::FreeSpaceWavelength, ResultKind::Length},
-    {ResultField::Text8, "Text8", "Label8", "Guide wavelength is:", "Guide wavelength",
+    {ResultField::CutoffWavelength, "Text5", "Label6", "W.G. cutoff wavelength is:",
+     "Cutoff wavelength", "cutoff_wavelength", Quantity::CutoffWavelength, ResultKind::Length},
+    {ResultField::CutoffFrequency, "Text6", "Label5", "W.G. cutoff frequency is:",
+     "Cutoff frequency", "cutoff_frequency", Quantity::CutoffFrequency, ResultKind::Frequency},
+    {ResultField::FreeSpaceWavelength, "Text7", "Label7",
+     "Free space wavelength is:", "Free space wavelength", "free_space_wavelength",
+     Quantity::FreeSpaceWavelength, ResultKind::Length},
+    {ResultField::GuideWavelength, "Text8", "Label8", "Guide wavelength is:", "Guide wavelength",
      "guide_wavelength", Quantity::GuideWavelength, ResultKind::Length},
-    {ResultField::Text9, "Text9", "Label9", "Slot offset from centerline is:",
+    {ResultField::SlotOffset, "Text9", "Label9", "Slot offset from centerline is:",
      "Slot offset from centerline", "slot_offset", Quantity::SlotOffset, ResultKind::Length},
-    {ResultField::Text10, "Text10", "Label10", "Slot length is:", "Slot length", "slot_length",
+    {ResultField::SlotLength, "Text10", "Label10", "Slot length is:", "Slot length", "slot_length",
      Quantity::SlotLength, ResultKind::Length},
-    {ResultField::Text11, "Text11", "Label11", "Slot vertical center to center spacing is:",
+    {ResultField::SlotSpacing, "Text11", "Label11", "Slot vertical center to center spacing is:",
      "Slot spacing, center to center", "slot_spacing", Quantity::SlotSpacing, ResultKind::Length},
-    {ResultField::Text12, "Text12", "Label12", "Approx slot width is:", "Slot width (approximate)",
-     "slot_width", Quantity::SlotWidth, ResultKind::Length},
-    {ResultField::Text13, "Text13", "Label13",
+    {ResultField::SlotWidth, "Text12", "Label12", "Approx slot width is:",
+     "Slot width (approximate)", "slot_width", Quantity::SlotWidth, ResultKind::Length},
+    {ResultField::EndPlateDistance, "Text13", "Label13",
      "Waveguide end plate should be an odd multiple of------------- from end of top slot.",
      "End plate distance (odd multiples)", "end_plate_distance", Quantity::EndPlateDistance,
      ResultKind::Length},

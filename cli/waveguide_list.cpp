@@ -19,7 +19,7 @@ std::vector<ListedWaveguide> ListedWaveguides()
         DesignValues values;
         (void)RunCalculate(fields, values);
         const auto& written = fields.Written();
-        const auto cutoff = std::ranges::find(written, ResultField::Text6,
+        const auto cutoff = std::ranges::find(written, ResultField::CutoffFrequency,
                                               [](const auto& result) { return result.first; });
         const double ghz = values.Get(Quantity::CutoffFrequency).value_or(0.0);
         listed.push_back({guide, values.Input(InputField::WideTextbox).value_or(0.0),

@@ -37,7 +37,7 @@ public:
     // Gives every result field a text, as if an earlier click had filled them.
     void FillResults(const std::string& text)
     {
-        for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
+        for (int i = 0; i <= static_cast<int>(ResultField::EndPlateDistance); ++i) {
             results_[static_cast<ResultField>(i)] = text;
         }
     }

@@ -105,11 +105,11 @@ TEST(ResultTexts, are_the_same_whatever_the_global_locale)
 
 TEST(ResultText, names_the_quantity_of_its_field_when_formatting_fails)
 {
-    const auto text = ResultText(ResultField::Text6, DBL_MAX);
+    const auto text = ResultText(ResultField::CutoffFrequency, DBL_MAX);
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error(), (CalculationError{ErrorKind::Overflow, Quantity::CutoffFrequency}));
-    EXPECT_EQ(ResultText(ResultField::Text9, 2.5006077), "2.50mm  0.10in");
-    EXPECT_EQ(ResultText(ResultField::Text6, 3.1546), "3,154.60MHz");
+    EXPECT_EQ(ResultText(ResultField::SlotOffset, 2.5006077), "2.50mm  0.10in");
+    EXPECT_EQ(ResultText(ResultField::CutoffFrequency, 3.1546), "3,154.60MHz");
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST(RunCalculate, slot_offset_follows_the_inputs_that_enter_it)
     for (const auto& c : cases) {
         RecordingFields fields(c.slots, "0.9", "0.4", c.freq);
         ASSERT_TRUE(RunCalculate(fields).has_value()) << c.slots;
-        EXPECT_EQ(fields.Result(ResultField::Text9), c.offset) << c.slots;
+        EXPECT_EQ(fields.Result(ResultField::SlotOffset), c.offset) << c.slots;
     }
 }
 
@@ -194,7 +194,7 @@ TEST_P(RunCalculateFailure, stops_at_the_first_failing_step_and_keeps_earlier_te
     const ErrorAdvice advice = AdviceAfter(outcome.error(), values, blank);
     EXPECT_EQ(advice.fieldToChange, row.fieldToChange) << row.description;
     ExpectPlainWords(advice);
-    for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
+    for (int i = 0; i <= static_cast<int>(ResultField::EndPlateDistance); ++i) {
         const auto field = static_cast<ResultField>(i);
         if (i < row.resultsWritten) {
             EXPECT_NE(fields.Result(field), "earlier") << row.description << ": " << Name(field);
@@ -252,15 +252,15 @@ TEST(RunCalculate, a_failure_after_a_success_leaves_the_fields_it_did_not_reach)
     RecordingFields good("10", "0.9", "0.4", "10000");
     ASSERT_TRUE(RunCalculate(good).has_value());
     RecordingFields fields("1", "0.9", "0.4", "10000");
-    for (int i = 0; i <= static_cast<int>(ResultField::Text13); ++i) {
+    for (int i = 0; i <= static_cast<int>(ResultField::EndPlateDistance); ++i) {
         const auto field = static_cast<ResultField>(i);
         fields.WriteResult(field, good.Result(field));
     }
     fields.ClearLog();
     ASSERT_FALSE(RunCalculate(fields).has_value());
     EXPECT_EQ(fields.Log().back(), "read SlotsTextbox");
-    EXPECT_EQ(fields.Result(ResultField::Text9), "2.50mm  0.10in");
-    EXPECT_EQ(fields.Result(ResultField::Text13), "9.94mm  0.39in");
+    EXPECT_EQ(fields.Result(ResultField::SlotOffset), "2.50mm  0.10in");
+    EXPECT_EQ(fields.Result(ResultField::EndPlateDistance), "9.94mm  0.39in");
 }
 
 // The difference under the guide-wavelength root, as plain doubles.
