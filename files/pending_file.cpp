@@ -1,5 +1,7 @@
 #include "files/pending_file.h"
 
+#include "files/write_all.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +13,8 @@
 
 namespace pelorin::files {
 namespace {
+
+using detail::WriteAll;
 
 constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP};
 
@@ -73,22 +77,6 @@ bool Unsupported(int error)
 {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
            error == EPERM;
-}
-
-std::expected<void, int> WriteAll(int fd, std::string_view bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::unexpected(n < 0 ? errno : EIO);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return {};
 }
 
 // For file systems with neither renameat2's no-replace nor hard links (FAT

@@ -1,5 +1,7 @@
 #include "files/work_folder.h"
 
+#include "files/write_all.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,18 +65,9 @@ std::expected<void, std::string> WorkFolder::Create(std::string_view name,
     if (fd < 0) {
         return failed(errno);
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return failed(error);
-        }
-        written += static_cast<std::size_t>(n);
+    if (auto written = detail::WriteAll(fd, bytes); !written) {
+        ::close(fd);
+        return failed(written.error());
     }
     if (::close(fd) != 0) {
         return failed(errno);

@@ -21,6 +21,14 @@ template <class Step> auto Observed(const FullWaveObserver& observer, Step&& ste
     return result;
 }
 
+// The array as it is to be cut, for the engine.
+fullwave::Job JobFor(const Settings& settings, const Outcome& outcome)
+{
+    const design::Layout& layout = *outcome.layout;
+    return FullWaveJobOf(outcome.values, layout, layout.slotLengthMm, *settings.wallMm,
+                         settings.fullWave.mesh, settings.fullWave.threads);
+}
+
 bool Failed(Outcome& outcome, Failure::Stage stage, const std::string& why)
 {
     outcome.failure = Failure{.stage = stage, .message = why};
@@ -31,10 +39,7 @@ bool Failed(Outcome& outcome, Failure::Stage stage, const std::string& why)
 bool CheckPort(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
                const FullWaveObserver& observer)
 {
-    const design::Layout& layout = *outcome.layout;
-    const FullWaveSettings& wave = settings.fullWave;
-    const fullwave::Job job = FullWaveJobOf(outcome.values, layout, layout.slotLengthMm,
-                                            *settings.wallMm, wave.mesh, wave.threads);
+    const fullwave::Job job = JobFor(settings, outcome);
     auto checked = Observed(observer, [&] {
         return fullwave::CheckPort(
             job, engine, [&](const std::string& kind, const fullwave::Progress& progress) {
@@ -53,11 +58,8 @@ bool CheckPort(const Settings& settings, const fullwave::EngineSetup& engine, Ou
 bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
           const FullWaveObserver& observer)
 {
-    const design::Layout& layout = *outcome.layout;
-    const FullWaveSettings& wave = settings.fullWave;
     const double lambda0 = outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(0.0);
-    const fullwave::Job job = FullWaveJobOf(outcome.values, layout, layout.slotLengthMm,
-                                            *settings.wallMm, wave.mesh, wave.threads);
+    const fullwave::Job job = JobFor(settings, outcome);
     auto tuned = Observed(observer, [&] {
         return fullwave::TuneSlotLength(
             job, lambda0, engine, [&](int run, double mm, const fullwave::Progress& progress) {
@@ -76,10 +78,7 @@ bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome
 bool Verify(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,
             const FullWaveObserver& observer)
 {
-    const design::Layout& layout = *outcome.layout;
-    const FullWaveSettings& wave = settings.fullWave;
-    const fullwave::Job job = FullWaveJobOf(outcome.values, layout, layout.slotLengthMm,
-                                            *settings.wallMm, wave.mesh, wave.threads);
+    const fullwave::Job job = JobFor(settings, outcome);
     auto result = Observed(observer, [&] {
         return fullwave::Simulate(job, engine, [&](const fullwave::Progress& progress) {
             if (observer.progress) {
