@@ -1,6 +1,7 @@
 #include "cli/fullwave_report.h"
 
 #include "cli/analysis_report.h"
+#include "cli/text_safety.h"
 
 #include <fmt/format.h>
 
@@ -117,9 +118,9 @@ void ShowProgress(const std::string& what, const fullwave::Progress& progress)
     constexpr std::size_t kWidth = 30;
     const double fraction = std::clamp(progress.fraction, 0.0, 1.0);
     const auto done = static_cast<std::size_t>(fraction * kWidth + 0.5);
-    std::string line =
-        fmt::format("\r{} [{}{}] {:3.0f} % {}", what, std::string(done, '#'),
-                    std::string(kWidth - done, '.'), 100.0 * progress.fraction, progress.stage);
+    std::string line = fmt::format("\r{} [{}{}] {:3.0f} % {}", what, std::string(done, '#'),
+                                   std::string(kWidth - done, '.'), 100.0 * progress.fraction,
+                                   Printable(progress.stage)); // the engine's words, escaped as any
     if (progress.energyDb) {
         line += fmt::format(", energy {} dB", Fixed(*progress.energyDb, 0));
     }

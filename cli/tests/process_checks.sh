@@ -46,6 +46,17 @@ status=$?
 [ "$status" -eq 0 ] || fail "--verify with standard error closed exited $status"
 grep -q "Full-wave check" "$work/out" || fail "--verify with standard error closed: $(cat "$work/out")"
 
+# On a terminal the progress bar shows the engine's stage, escaped as any
+# text of the engine's is: an escape sequence in it never reaches the terminal.
+PELORIN_FULLWAVE_SCRIPT=$stub XDG_CACHE_HOME=$work/cache \
+    STUB_PROGRESS_LINE='{"stage": "run\u001b[2J", "timestep": 1, "max_timesteps": 2}' \
+    script -qec "$cli --slots 8 --waveguide WR-90 --freq 10368 --verify --mesh coarse \
+        --slot-length 14.2" /dev/null >"$work/tty" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "--verify on a terminal exited $status: $(cat "$work/tty")"
+grep -q 'verify \[' "$work/tty" || fail "no progress bar on a terminal: $(cat "$work/tty")"
+grep -q $'\x1b\[2J' "$work/tty" && fail "the engine's escape sequence reached the terminal"
+
 # A stop during a full-wave run, from the keyboard, kill or a closed
 # terminal, stops the engine, leaves none of the run's files behind, and
 # ends the program as the signal does.
