@@ -68,10 +68,11 @@ std::vector<std::string> TitleLines(const DesignValues& values, const Request& r
 {
     const auto input = [&](InputField field) { return values.Input(field).value_or(0.0); };
     const auto guide = request.run.WaveguideName();
-    std::vector<std::string> lines{
-        fmt::format("{} slots in {}{} x {} in waveguide at {} MHz", input(InputField::SlotsTextbox),
-                    guide ? *guide + ", " : "", input(InputField::WideTextbox),
-                    input(InputField::NarrowTextbox), input(InputField::FreqTextbox))};
+    std::vector<std::string> lines{fmt::format(
+        "{} slot{} in {}{} x {} in waveguide at {} MHz", input(InputField::SlotsTextbox),
+        input(InputField::SlotsTextbox) == 1.0 ? "" : "s", guide ? *guide + ", " : "",
+        input(InputField::WideTextbox), input(InputField::NarrowTextbox),
+        input(InputField::FreqTextbox))};
     if (request.run.wallMm) {
         lines.push_back(
             fmt::format("outside edges: {} mm walls", drawing::FormatMm(*request.run.wallMm)));

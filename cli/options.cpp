@@ -118,7 +118,8 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--slot-ends", options.slotEnds,
                        "square, or round for slots milled with an end mill")
             ->type_name("SHAPE")
-            ->check(CLI::IsMember(NamesIn(drawing::kSlotEndsNames, &drawing::SlotEndsName::name))),
+            ->check(CLI::IsMember(NamesIn(drawing::kSlotEndsNames, &drawing::SlotEndsName::name),
+                                  CLI::ignore_case)),
         app.add_option("--csv", options.csvPath, "write the cutting list to FILE for a spreadsheet")
             ->type_name("FILE"),
         app.add_option("--sweep", options.sweep,
@@ -142,7 +143,8 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--mesh", options.mesh,
                        "accuracy of --verify and --tune: coarse, normal (default), fine")
             ->type_name("MESH")
-            ->check(CLI::IsMember(NamesIn(fullwave::kMeshNames, &fullwave::MeshName::name))),
+            ->check(CLI::IsMember(NamesIn(fullwave::kMeshNames, &fullwave::MeshName::name),
+                                  CLI::ignore_case)),
         app.add_option("--jobs", options.jobs,
                        "threads of the full-wave engine (default: all cores)")
             ->type_name("NUMBER"),

@@ -17,8 +17,9 @@ enum class TemplateFormat { Pdf, Svg, Dxf };
 // The format a file name asks for by its extension, in any case.
 std::optional<TemplateFormat> FormatOfPath(std::string_view path);
 
-// A wall thickness as typed: inches, or millimetres with an "mm" suffix
-// ("0.05", "1.27mm", "1.27 mm"); in millimetres, or why it is no thickness.
+// A wall thickness as typed: inches, with or without an "in" suffix, or
+// millimetres with an "mm" suffix ("0.05", "0.05in", "1.27mm", "1.27 mm");
+// in millimetres, or why it is no thickness.
 std::expected<double, std::string> WallThicknessMm(std::string_view text);
 
 // The drawing in the format asked for: PDF tiled on the paper, SVG and DXF

@@ -3,8 +3,15 @@
 #include "drawing/cairo_painter.h"
 
 #include <cairo-pdf.h>
+#include <fmt/format.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace pelorin::drawing {
 namespace {
@@ -39,11 +46,40 @@ struct PdfDocument::State {
     }
 };
 
+namespace {
+
+// The creation date SOURCE_DATE_EPOCH names, so that a build reproduces a
+// PDF byte for byte, as it does an SVG or a DXF; otherwise cairo's own, now.
+std::optional<std::string> ReproducibleDate()
+{
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr) {
+        return std::nullopt;
+    }
+    long long seconds = 0;
+    const char* end = epoch + std::strlen(epoch);
+    if (const auto [at, error] = std::from_chars(epoch, end, seconds);
+        error != std::errc{} || at != end || seconds < 0 || seconds > 253402300799LL) {
+        return std::nullopt; // not a date before the year 10000: ignored, as other tools do
+    }
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    ::gmtime_r(&time, &utc);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+} // namespace
+
 PdfDocument::PdfDocument() : state_(std::make_unique<State>())
 {
     state_->surface =
         cairo_pdf_surface_create_for_stream(&detail::AppendToString, &state_->bytes, 595.0, 842.0);
     cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_CREATOR, "Pelorin");
+    if (const auto created = ReproducibleDate()) {
+        cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                       created->c_str());
+    }
     state_->cr = cairo_create(state_->surface);
 }
 

@@ -37,6 +37,28 @@ protected:
     }
 };
 
+// A choice typed in another case, or a wall with its unit, means the same;
+// one slot is one slot.
+TEST_F(Template, option_values_take_any_case_and_a_wall_its_unit)
+{
+    const auto upper =
+        Design({"--slot-ends", "ROUND", "--wall", "0.05in", "--template", PathOf("a.dxf")});
+    const auto lower =
+        Design({"--slot-ends", "round", "--wall", "0.05", "--template", PathOf("b.dxf")});
+    ASSERT_EQ(upper.status, kExitSuccess) << upper.err;
+    ASSERT_EQ(lower.status, kExitSuccess) << lower.err;
+    EXPECT_EQ(Read(PathOf("a.dxf")), Read(PathOf("b.dxf")));
+    EXPECT_EQ(Design({"--mesh", "Fine", "--csv", PathOf("c.csv")}).status, kExitSuccess);
+
+    const auto one = RunCli({"--slots", "1", "--waveguide", "WR-90", "--freq", "9300", "--template",
+                             PathOf("one.pdf")});
+    ASSERT_EQ(one.status, kExitSuccess) << one.err;
+    const auto [status, text] = Shell(std::string(PDFTOTEXT) + " " + PathOf("one.pdf") + " -");
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("1 slot in WR-90"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1 slots"), std::string::npos) << text;
+}
+
 TEST_F(Template, the_format_follows_the_file_name)
 {
     const struct {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <vector>
@@ -249,6 +250,32 @@ TEST_F(Document, keeps_plain_and_tiled_pages_in_the_order_added)
     }
     EXPECT_NEAR(sizes[1].widthPt, 297.0 * kPointsPerMm, 0.5);
     EXPECT_NE(PageText(pdf, 1).find("frequency (GHz)"), std::string::npos);
+}
+
+// A build that sets SOURCE_DATE_EPOCH gets the same bytes every time, dated
+// as it says; one that does not gets today's date.
+TEST_F(Document, is_dated_by_source_date_epoch_and_then_reproducible)
+{
+    const auto make = [&](const std::string& name) {
+        PdfDocument document;
+        document.AddTiled(ShopFor(kShort).sheet, *ParsePaper("a4"));
+        const auto bytes = document.Finish();
+        EXPECT_TRUE(bytes.has_value());
+        return Save(name, bytes.value_or(""));
+    };
+    const auto created = [](const std::string& pdf) {
+        const auto run = RunCommand(fmt::format("{} -isodates {}", PDFINFO, Quoted(pdf)));
+        std::smatch match;
+        std::regex_search(run.output, match, std::regex(R"(CreationDate: +(\S+))"));
+        return match.size() > 1 ? match[1].str() : run.output;
+    };
+    ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+    const std::string first = make("first.pdf");
+    const std::string second = make("second.pdf");
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(Read(first), Read(second));
+    EXPECT_EQ(created(first), "2023-11-14T22:13:20Z");
+    EXPECT_NE(created(make("today.pdf")).substr(0, 4), "2023");
 }
 
 TEST(EmptyDocument, is_refused)
