@@ -310,9 +310,13 @@ void Work(const Options& options, const Request& request, Outcome& outcome)
     WriteFiles(options, request, outcome);
 }
 
-void PrintText(const Options& options, const Outcome& outcome, std::ostream& out, std::ostream& err)
+void PrintText(const Options& options, const Request& request, const Outcome& outcome,
+               std::ostream& out, std::ostream& err)
 {
     PrintResults(outcome.fields, out);
+    for (const OptionWarning& warning : request.warnings) {
+        err << kProgram << "warning: " << Printable(warning.text) << "\n";
+    }
     for (const design::DesignWarning& warning : outcome.warnings) {
         err << kProgram << "warning: " << WarningText(warning) << "\n";
     }
@@ -368,7 +372,8 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
     out << JsonReport({request.run.texts, outcome.values, request.run.WaveguideName(),
                        outcome.fields, outcome.warnings, outcome.reported,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr,
-                       outcome.prediction ? &*outcome.prediction : nullptr, FullWaveJson(outcome)});
+                       outcome.prediction ? &*outcome.prediction : nullptr, FullWaveJson(outcome),
+                       request.warnings});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)
@@ -434,7 +439,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     if (options.json) {
         PrintJson(options, *request, outcome, out);
     } else {
-        PrintText(options, outcome, out, err);
+        PrintText(options, *request, outcome, out, err);
     }
     return Finished(out, err, outcome.reported ? kExitCalculationFailed : kExitSuccess);
 }

@@ -70,6 +70,9 @@ json Warnings(const Report& report)
         warnings.push_back(
             {{"code", design::Code(warning.kind)}, {"message", WarningText(warning)}});
     }
+    for (const OptionWarning& warning : report.optionWarnings) {
+        warnings.push_back({{"code", warning.code}, {"message", warning.text}});
+    }
     return warnings;
 }
 

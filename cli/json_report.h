@@ -4,6 +4,7 @@
 #include "calc/calculation_error.h"
 #include "calc/design_values.h"
 #include "calc/text_fields.h"
+#include "cli/request.h"
 #include "design/design_warnings.h"
 #include "design/layout.h"
 #include "fullwave/tuning.h"
@@ -36,6 +37,7 @@ struct Report {
     const design::Layout* layout;                 // when the cutting list was asked for
     const analysis::Analysis* analysis = nullptr; // when a prediction was asked for
     std::optional<std::string> fullwave;          // the "fullwave" object's JSON text
+    std::vector<OptionWarning> optionWarnings{};
 };
 
 // The full-wave check as the JSON's "fullwave" object: the run's figures,

@@ -77,6 +77,23 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
         }
         request.run.wallMm = *wall;
     }
+    const bool onPaper =
+        (request.shopDrawing && request.shopDrawing->format == TemplateFormat::Pdf) ||
+        !options.reportPath.empty();
+    if (!options.paper.empty() && !onPaper) {
+        request.warnings.push_back(
+            {"paper-unused", "--paper has no effect: only a PDF template or a report is printed "
+                             "on paper"});
+    }
+    if (options.paper.empty() && onPaper) {
+        if (const auto unknown = drawing::UnknownSystemPaper()) {
+            request.warnings.push_back(
+                {"unknown-system-paper",
+                 "the system's paper size, " + *unknown +
+                     ", is not one the paper library knows, so A4 is used; give --paper to "
+                     "choose another"});
+        }
+    }
     // The option's check has made sure the name is one of them.
     request.ends = drawing::SlotEndsNamed(options.slotEnds).value_or(drawing::SlotEnds::Square);
     return {};

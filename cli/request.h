@@ -21,12 +21,20 @@ struct TemplateRequest {
     TemplateFormat format;
 };
 
+// An option that has no effect as asked, or a setting not understood: the
+// run goes ahead, and says so.
+struct OptionWarning {
+    std::string_view code;
+    std::string text;
+};
+
 // Everything asked for, checked: the design run, and the files to write.
 struct Request {
     run::Settings run{};
     std::optional<TemplateRequest> shopDrawing{};
     drawing::PaperSize paper{};
     drawing::SlotEnds ends = drawing::SlotEnds::Square;
+    std::vector<OptionWarning> warnings{};
 };
 
 // The options as a request, every usage rule checked before anything is

@@ -74,4 +74,16 @@ PaperSize SystemPaper()
     return size;
 }
 
+std::optional<std::string> UnknownSystemPaper()
+{
+    paperinit();
+    const std::unique_ptr<char, decltype(&std::free)> name(systempapername(), &std::free);
+    std::optional<std::string> unknown;
+    if (name != nullptr && !ParsePaper(name.get()) && paperinfo(name.get()) == nullptr) {
+        unknown = name.get();
+    }
+    paperdone();
+    return unknown;
+}
+
 } // namespace pelorin::drawing

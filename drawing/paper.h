@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ std::expected<PaperSize, std::string> ParsePaper(std::string_view name);
 // The system's paper size from libpaper (PAPERSIZE, PAPERCONF or
 // /etc/papersize), A4 where none is set or libpaper does not know the name.
 PaperSize SystemPaper();
+
+// The system's paper name where one is set but libpaper does not know it,
+// so that SystemPaper fell back to A4; nothing otherwise.
+std::optional<std::string> UnknownSystemPaper();
 
 } // namespace pelorin::drawing

@@ -59,6 +59,52 @@ TEST_F(Template, option_values_take_any_case_and_a_wall_its_unit)
     EXPECT_EQ(text.find("1 slots"), std::string::npos) << text;
 }
 
+// An option that changes nothing, or a paper setting not understood, is said
+// in the text and the JSON; the run goes ahead.
+TEST_F(Template, a_paper_that_changes_nothing_or_is_unknown_is_a_warning)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* papersize;
+        const char* code; // empty: no warning
+    } cases[] = {
+        {{"--paper", "a3", "--template", PathOf("a.svg")}, nullptr, "paper-unused"},
+        {{"--paper", "a3", "--csv", PathOf("a.csv")}, nullptr, "paper-unused"},
+        {{"--paper", "a3", "--template", PathOf("a.pdf")}, nullptr, ""},
+        {{"--template", PathOf("a.pdf")}, "no-such-paper", "unknown-system-paper"},
+        {{"--template", PathOf("a.pdf")}, "a5", ""},
+        {{"--template", PathOf("a.dxf")}, "no-such-paper", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.papersize != nullptr) {
+            ::setenv("PAPERSIZE", c.papersize, 1);
+        }
+        auto args = c.args;
+        args.insert(args.end(), {"--force", "--json"});
+        const auto wr90 = [](std::vector<std::string> more) {
+            more.insert(more.begin(), {"--slots", "8", "--waveguide", "WR-90", "--freq", "10368"});
+            return RunCli(more);
+        };
+        const auto json = wr90(args);
+        auto text = c.args;
+        text.push_back("--force");
+        const auto plain = wr90(text);
+        ::unsetenv("PAPERSIZE");
+        ASSERT_EQ(json.status, kExitSuccess) << json.err;
+        ASSERT_EQ(plain.status, kExitSuccess) << plain.err;
+        std::vector<std::string> codes;
+        const auto parsed = nlohmann::json::parse(json.out);
+        for (const auto& warning : parsed["warnings"]) {
+            codes.push_back(warning["code"]);
+        }
+        const std::string code = c.code;
+        EXPECT_EQ(codes, code.empty() ? std::vector<std::string>{} : std::vector{code})
+            << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(plain.err.find("pelorin-cli: warning: ") != std::string::npos, !code.empty())
+            << plain.err;
+    }
+}
+
 TEST_F(Template, the_format_follows_the_file_name)
 {
     const struct {
