@@ -116,17 +116,30 @@ struct Outcome : run::Outcome {
     std::optional<ReportedFailure> reported{};
 };
 
-std::string_view SlotLengthReason(run::SlotLength source)
+std::string SlotLengthReason(const run::Outcome& outcome, const Request& request)
 {
-    switch (source) {
+    switch (outcome.slotLength) {
     case run::SlotLength::HalfWavelength:
         return "half the free-space wavelength, as computed";
     case run::SlotLength::Given:
         return "as given with --slot-length";
+    case run::SlotLength::Resonant:
+        return fmt::format("resonant by the slot model through a {} mm wall; half the "
+                           "free-space wavelength is {} mm",
+                           drawing::FormatMm(request.run.wallMm.value_or(0.0)),
+                           drawing::FormatMm(outcome.halfWavelengthMm));
     case run::SlotLength::Tuned:
         return "tuned by full-wave simulation";
     }
     std::unreachable(); // the switch covers every source
+}
+
+// The machine name of where the slots' length came from.
+std::string_view SlotLengthSource(run::SlotLength source)
+{
+    constexpr std::array<std::string_view, 4> kNames{"half_wavelength", "given", "resonant",
+                                                     "tuned"};
+    return kNames.at(static_cast<std::size_t>(source));
 }
 
 // Why the run stopped short, in the command line's words.
@@ -140,6 +153,8 @@ ReportedFailure Reported(const run::Failure& failure, const Request& request,
         return CalculationFailure(*failure.calculation, request, values);
     case Stage::Layout:
         return {"LayoutFailed", "--layout", "--slots", failure.message};
+    case Stage::ResonantLength:
+        return {"NoResonantLength", "--slot-length", "--slot-length", failure.message};
     case Stage::Analysis:
         return {"AnalysisFailed", "--analyse", "--analyse", AnalysisErrorText(*failure.analysis)};
     case Stage::PortCheck:
@@ -186,7 +201,7 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
     }
     lines.push_back(fmt::format("Slot length cut: {} mm, {}",
                                 drawing::FormatMm(outcome.layout->slotLengthMm),
-                                SlotLengthReason(outcome.slotLength)));
+                                SlotLengthReason(outcome, request)));
     for (const design::DesignWarning& warning : outcome.warnings) {
         lines.push_back("Warning: " + WarningText(warning));
     }
@@ -321,7 +336,7 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
         err << kProgram << "warning: " << WarningText(warning) << "\n";
     }
     if (options.layout && outcome.layout) {
-        out << "\n" << LayoutText(*outcome.layout, SlotLengthReason(outcome.slotLength));
+        out << "\n" << LayoutText(*outcome.layout, SlotLengthReason(outcome, request));
     }
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     if (outcome.prediction) {
@@ -355,7 +370,7 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
 }
 
 // The full-wave part of the JSON, or nothing when none was asked for.
-std::optional<std::string> FullWaveJson(const Outcome& outcome)
+std::optional<std::string> FullWaveJson(const Outcome& outcome, const Request& request)
 {
     if (!outcome.verification && !outcome.tuning) {
         return std::nullopt;
@@ -363,7 +378,7 @@ std::optional<std::string> FullWaveJson(const Outcome& outcome)
     return FullWaveReportJson(outcome.verification ? &*outcome.verification : nullptr,
                               outcome.simulated ? &*outcome.simulated : nullptr,
                               outcome.tuning ? &*outcome.tuning : nullptr, outcome.portChecks,
-                              outcome.layout->slotLengthMm, SlotLengthReason(outcome.slotLength));
+                              outcome.layout->slotLengthMm, SlotLengthReason(outcome, request));
 }
 
 void PrintJson(const Options& options, const Request& request, const Outcome& outcome,
@@ -372,8 +387,10 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
     out << JsonReport({request.run.texts, outcome.values, request.run.WaveguideName(),
                        outcome.fields, outcome.warnings, outcome.reported,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr,
-                       outcome.prediction ? &*outcome.prediction : nullptr, FullWaveJson(outcome),
-                       request.warnings});
+                       outcome.prediction ? &*outcome.prediction : nullptr,
+                       FullWaveJson(outcome, request), request.warnings,
+                       SlotLengths{outcome.halfWavelengthMm, outcome.resonantMm,
+                                   SlotLengthSource(outcome.slotLength)}});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)
@@ -425,6 +442,10 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
         return UsageError(err, request.error());
     }
     Outcome outcome{run::Calculate(request->run)};
+    if (outcome.failure && outcome.failure->stage == run::Failure::Stage::ResonantLength) {
+        return UsageError(err, "--slot-length resonant: " + outcome.failure->message +
+                                   "; give the length in mm instead");
+    }
     if (outcome.failure) {
         outcome.reported = Reported(*outcome.failure, *request, outcome.values);
     } else if (outcome.layout) {

@@ -87,7 +87,7 @@ json Failure(const Report& report)
             {"message", report.failure->message}};
 }
 
-json Layout(const design::Layout& layout)
+json Layout(const design::Layout& layout, const SlotLengths& lengths)
 {
     json slots = json::array();
     for (const design::SlotPlacement& slot : layout.slots) {
@@ -96,6 +96,9 @@ json Layout(const design::Layout& layout)
                          {"side", slot.side == design::Side::Left ? "left" : "right"}});
     }
     return {{"slot_length_mm", layout.slotLengthMm},
+            {"slot_length_cut", lengths.cut},
+            {"half_wavelength_mm", lengths.halfWavelengthMm},
+            {"resonant_length_mm", lengths.resonantMm ? json(*lengths.resonantMm) : json(nullptr)},
             {"slot_width_mm", layout.slotWidthMm},
             {"slot_offset_mm", layout.slotOffsetMm},
             {"slots", slots}};
@@ -233,7 +236,7 @@ std::string JsonReport(const Report& report)
     object["warnings"] = Warnings(report);
     object["error"] = Failure(report);
     if (report.layout != nullptr) {
-        object["layout"] = Layout(*report.layout);
+        object["layout"] = Layout(*report.layout, report.slotLengths);
     }
     if (report.analysis != nullptr) {
         object["analysis"] = Prediction(*report.analysis);

@@ -27,6 +27,13 @@ struct ReportedFailure {
     std::string message;
 };
 
+// The slots' length as cut, beside the lengths it could have been.
+struct SlotLengths {
+    double halfWavelengthMm = 0.0;
+    std::optional<double> resonantMm{};
+    std::string_view cut; // "half_wavelength", "given", "resonant" or "tuned"
+};
+
 struct Report {
     InputTexts typed; // as given, in the order of InputField
     const DesignValues& values;
@@ -38,6 +45,7 @@ struct Report {
     const analysis::Analysis* analysis = nullptr; // when a prediction was asked for
     std::optional<std::string> fullwave;          // the "fullwave" object's JSON text
     std::vector<OptionWarning> optionWarnings{};
+    SlotLengths slotLengths{};
 };
 
 // The full-wave check as the JSON's "fullwave" object: the run's figures,

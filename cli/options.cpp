@@ -149,7 +149,8 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "threads of the full-wave engine (default: all cores)")
             ->type_name("NUMBER"),
         app.add_option("--slot-length", options.slotLength,
-                       "cut the slots this long, mm, or 'tuned' (as --tune finds)")
+                       "cut the slots this long, mm, 'resonant' (as the slot model finds) or "
+                       "'tuned' (as --tune finds)")
             ->type_name("MM"),
         app.add_option("--report", options.reportPath,
                        "one PDF: design, cutting list, prediction, plots and template")

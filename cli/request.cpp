@@ -120,11 +120,13 @@ bool WantsFullWave(const Options& options)
 
 std::expected<void, std::string> AddFullWaveOptions(const Options& options, Request& request)
 {
-    if (!options.slotLength.empty() && options.slotLength != "tuned") {
+    request.run.resonantLength = options.slotLength == "resonant";
+    if (!options.slotLength.empty() && options.slotLength != "tuned" &&
+        !request.run.resonantLength) {
         const auto mm = ParseNumber(options.slotLength);
         if (!mm || !(*mm > 0.0)) {
-            return std::unexpected(
-                std::string("--slot-length: give the slots' length in mm, such as 13.8, or tuned"));
+            return std::unexpected(std::string("--slot-length: give the slots' length in mm, "
+                                               "such as 13.8, or resonant, or tuned"));
         }
         request.run.fullWave.slotLengthMm = *mm;
     }
@@ -141,13 +143,15 @@ std::expected<void, std::string> AddFullWaveOptions(const Options& options, Requ
         }
         request.run.fullWave.threads = static_cast<int>(*jobs);
     }
-    if (!WantsFullWave(options)) {
+    if (!WantsFullWave(options) && !request.run.resonantLength) {
         return {};
     }
     request.run.wallMm = design::WallMm(request.run.wallMm, request.run.waveguide);
     if (!request.run.wallMm) {
         return std::unexpected(std::string(
-            "--verify and --tune simulate the walls: give their thickness with --wall"));
+            WantsFullWave(options)
+                ? "--verify and --tune simulate the walls: give their thickness with --wall"
+                : "--slot-length resonant models the wall: give its thickness with --wall"));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "calc/run_calculate.h"
 #include "run/shapes.h"
+#include "slot/admittance.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,22 @@ Outcome Calculate(const Settings& settings)
         return outcome;
     }
     outcome.layout = std::move(*laidOut);
+    outcome.halfWavelengthMm = outcome.layout->slotLengthMm;
+    if (settings.resonantLength) {
+        const design::Layout& layout = *outcome.layout;
+        auto resonant = slot::ResonantLengthMm(
+            {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)},
+            layout.slotWidthMm, layout.slotOffsetMm, settings.wallMm.value_or(0.0),
+            outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+        if (!resonant) {
+            outcome.failure =
+                Failure{.stage = Failure::Stage::ResonantLength, .message = resonant.error()};
+            return outcome;
+        }
+        outcome.resonantMm = *resonant;
+        outcome.layout->slotLengthMm = *resonant;
+        outcome.slotLength = SlotLength::Resonant;
+    }
     return outcome;
 }
 

@@ -35,6 +35,7 @@ struct Settings {
     std::optional<design::Waveguide> waveguide{};
     bool layout = false; // lay the slots out, for anything beyond the nine figures
     std::optional<double> wallMm{};
+    bool resonantLength = false; // cut the slots to the slot model's resonant length
     std::optional<analysis::AnalysisOptions> analysis{};
     FullWaveSettings fullWave{};
 
@@ -45,11 +46,11 @@ struct Settings {
 };
 
 // Where the slots' length came from.
-enum class SlotLength { HalfWavelength, Given, Tuned };
+enum class SlotLength { HalfWavelength, Given, Resonant, Tuned };
 
 // Why a run stopped short; the front end puts it into its own words.
 struct Failure {
-    enum class Stage { Calculation, Layout, Analysis, PortCheck, Tune, Verify };
+    enum class Stage { Calculation, Layout, ResonantLength, Analysis, PortCheck, Tune, Verify };
     Stage stage;
     std::optional<CalculationError> calculation{}; // for Calculation
     std::optional<analysis::AnalysisError> analysis{};
@@ -69,11 +70,14 @@ struct Outcome {
     std::optional<fullwave::Verification> verification{};
     std::vector<std::string> portChecks{}; // what the checks of the port found
     SlotLength slotLength = SlotLength::HalfWavelength;
-    int stopSignal = 0; // the signal that stopped a full-wave run, if one did
+    double halfWavelengthMm = 0.0;      // the design's own, as computed
+    std::optional<double> resonantMm{}; // the slot model's, when asked for
+    int stopSignal = 0;                 // the signal that stopped a full-wave run, if one did
 };
 
-// The nine figures and the warnings, and the layout when asked: quick, and
-// all that the rules which need the design look at.
+// The nine figures and the warnings, and the layout when asked, its slots
+// cut to the slot model's resonant length when asked: quick, and all that
+// the rules which need the design look at.
 Outcome Calculate(const Settings& settings);
 
 // The prediction, when asked, of a laid-out design.

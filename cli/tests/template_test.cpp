@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +105,45 @@ TEST_F(Template, a_paper_that_changes_nothing_or_is_unknown_is_a_warning)
         EXPECT_EQ(plain.err.find("pelorin-cli: warning: ") != std::string::npos, !code.empty())
             << plain.err;
     }
+}
+
+// Slots cut to the slot model's resonant length are that long in the
+// cutting list, the CSV and the JSON, which keeps half a wavelength beside
+// it; a thicker wall asks for a longer slot.
+TEST_F(Template, resonant_slots_are_cut_to_the_models_length_everywhere)
+{
+    const auto lengthsFor = [&](const std::string& wall) {
+        const auto run = RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368",
+                                 "--slot-length", "resonant", "--wall", wall, "--layout", "--json",
+                                 "--csv", PathOf(wall + ".csv")});
+        EXPECT_EQ(run.status, kExitSuccess) << run.err;
+        return nlohmann::json::parse(run.out)["layout"];
+    };
+    const auto thin = lengthsFor("0.25mm");
+    const auto standard = lengthsFor("1.27mm");
+    const auto thick = lengthsFor("2.5mm");
+    EXPECT_EQ(standard["slot_length_cut"], "resonant");
+    const double lambda0 = 2.0 * standard["half_wavelength_mm"].get<double>();
+    const double resonant = standard["resonant_length_mm"].get<double>();
+    EXPECT_EQ(standard["slot_length_mm"].get<double>(), resonant);
+    EXPECT_GT(resonant / lambda0, 0.46);
+    EXPECT_LT(resonant / lambda0, 0.49);
+    EXPECT_LT(thin["slot_length_mm"].get<double>(), resonant);
+    EXPECT_GT(thick["slot_length_mm"].get<double>(), resonant);
+    // The CSV's length column, to 0.01 mm.
+    const std::string csv = Read(PathOf("1.27mm.csv"));
+    const std::string firstRow = csv.substr(csv.find('\n') + 1);
+    EXPECT_NE(firstRow.find(fmt::format(",{:.2f},", resonant)), std::string::npos) << firstRow;
+
+    const auto custom = RunCli({"--slots", "8", "--wide", "0.9", "--narrow", "0.4", "--freq",
+                                "10368", "--slot-length", "resonant", "--layout"});
+    EXPECT_EQ(custom.status, kExitUsage);
+    EXPECT_NE(custom.err.find("--slot-length resonant models the wall"), std::string::npos);
+    const auto default_ =
+        RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", "--layout", "--json"});
+    const auto layout = nlohmann::json::parse(default_.out)["layout"];
+    EXPECT_EQ(layout["slot_length_cut"], "half_wavelength");
+    EXPECT_TRUE(layout["resonant_length_mm"].is_null());
 }
 
 TEST_F(Template, the_format_follows_the_file_name)
