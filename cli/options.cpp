@@ -149,8 +149,7 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "threads of the full-wave engine (default: all cores)")
             ->type_name("NUMBER"),
         app.add_option("--slot-length", options.slotLength,
-                       "cut the slots this long, mm, 'resonant' (as the slot model finds) or "
-                       "'tuned' (as --tune finds)")
+                       "slot length: mm, resonant (slot model) or tuned (--tune)")
             ->type_name("MM"),
         app.add_option("--report", options.reportPath,
                        "one PDF: design, cutting list, prediction, plots and template")
