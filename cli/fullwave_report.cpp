@@ -97,6 +97,13 @@ std::string TuningText(const fullwave::Tuning& t, double f0, bool nearTe20)
     text += fmt::format("With it: VSWR {} at {} MHz; VSWR below 2: {}\n",
                         VswrText(t.verification.atDesign.vswr), Fixed(f0, 2),
                         Band(t.verification.vswrBelow2, f0));
+    if (t.atLimit) {
+        text += fmt::format("The best length lies at the edge of the search, {} % either side "
+                            "of the slot model's resonant length: the array may match better "
+                            "beyond it. Check the design, or try lengths with --slot-length "
+                            "and --verify.\n",
+                            Fixed(100.0 * fullwave::kTuneBracket, 1));
+    }
     if (t.verification.atDesign.vswr > 1.5) {
         text += nearTe20 ? "No common slot length matches this array well: the design frequency "
                            "lies less than 10 % below the TE20 cutoff, where the slots couple "

@@ -222,6 +222,7 @@ std::string FullWaveReportJson(const fullwave::Verification* verification,
             {"length_mm", tuning->lengthMm},
             {"fraction_of_wavelength", tuning->fractionOfWavelength},
             {"simulations", tuning->simulations},
+            {"at_search_limit", tuning->atLimit},
             {"design", MatchJson(tuning->verification.atDesign)},
             {"bandwidth", {{"vswr_below_2", BandJson(tuning->verification.vswrBelow2)}}}};
     }

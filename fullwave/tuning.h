@@ -4,24 +4,37 @@
 
 namespace pelorin::fullwave {
 
-// The search runs over this range of slot lengths, in free-space wavelengths.
-inline constexpr double kShortestTunedLength = 0.44;
-inline constexpr double kLongestTunedLength = 0.50;
+// The tune searches this share of the starting length either side of it:
+// the slot model's resonant length has come 1.1 % short of the length
+// openEMS matches 8 slots of WR-90 with on its normal mesh, and over 1.5 %
+// on its coarse one (see the README).
+inline constexpr double kTuneBracket = 0.025;
+// It stops once the next length would move by less than this, a fraction of
+// what an end mill holds, or after kMostTuneRuns runs.
+inline constexpr double kTuneStepMm = 0.01;
+inline constexpr int kMostTuneRuns = 3;
 
 struct Tuning {
     double lengthMm;
     double fractionOfWavelength; // of the free-space wavelength
     Verification verification;   // of the array with every slot that long
     int simulations;
+    bool atLimit; // the best length is the bracket's edge: the match may lie beyond
 };
 
-// The one slot length, common to every slot, that gives the lowest VSWR at
-// the design frequency: a golden-section search over the length, which the
-// VSWR at the design frequency varies with smoothly. A search on the
-// frequency of best match would not do: near the next mode the VSWR can dip
-// twice, and the best match jumps between the dips.
+// The one slot length, common to every slot, that matches best at the
+// design frequency, from `startMm` (the slot model's resonant length) within
+// kTuneBracket of it. At the design frequency the slots, half a guide
+// wavelength apart, add their admittances at the reference plane, and the
+// match is best where the sum's susceptance vanishes. Each run gives that
+// susceptance: the first step takes the slot model's slope of it against
+// the length (`slopePerMm`, for the whole array), each further step the
+// secant through the last two runs. The tune stops when the next length is
+// within kTuneStepMm of one already run, or after kMostTuneRuns runs, and
+// gives the run of lowest VSWR at the design frequency.
 std::expected<Tuning, std::string> TuneSlotLength(
-    const Job& job, double freeSpaceWavelengthMm, const EngineSetup& setup,
+    const Job& job, double startMm, double slopePerMm, double freeSpaceWavelengthMm,
+    const EngineSetup& setup,
     const std::function<void(int simulation, double lengthMm, const Progress&)>& onProgress = {});
 
 } // namespace pelorin::fullwave

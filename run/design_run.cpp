@@ -61,9 +61,35 @@ bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome
 {
     const double lambda0 = outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(0.0);
     const fullwave::Job job = JobFor(settings, outcome);
+    const design::Layout& layout = *outcome.layout;
+    // The slot model's resonant length starts the tune; without one, half
+    // the wavelength, the design's own.
+    const double start =
+        outcome.resonantMm
+            .or_else([&] {
+                const auto found = slot::ResonantLengthMm(
+                    {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)},
+                    layout.slotWidthMm, layout.slotOffsetMm, *settings.wallMm, job.designMHz);
+                return found ? std::optional(*found) : std::nullopt;
+            })
+            .value_or(outcome.halfWavelengthMm);
+    // The slots' susceptances add at the design frequency: the model's
+    // slope of one against its length, times their number.
+    const slot::Guide guide{layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)};
+    const auto susceptance = [&](double mm) {
+        return slot::Admittance(guide,
+                                {mm, layout.slotWidthMm, layout.slotOffsetMm, *settings.wallMm},
+                                job.designMHz)
+            .imag();
+    };
+    constexpr double kStepMm = 0.05;
+    const double slope = static_cast<double>(layout.slots.size()) *
+                         (susceptance(start + kStepMm) - susceptance(start - kStepMm)) /
+                         (2.0 * kStepMm);
     auto tuned = Observed(observer, [&] {
         return fullwave::TuneSlotLength(
-            job, lambda0, engine, [&](int run, double mm, const fullwave::Progress& progress) {
+            job, start, slope, lambda0, engine,
+            [&](int run, double mm, const fullwave::Progress& progress) {
                 if (observer.progress) {
                     observer.progress({FullWaveStep::Kind::Tune, "", run, mm}, progress);
                 }

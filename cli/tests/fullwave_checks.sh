@@ -41,7 +41,7 @@ if not 0.465 <= fraction <= 0.485:
     problems.append(f"tuned length {fraction:.4f} wavelengths is outside 0.465 to 0.485")
 if not vswr < 1.2:
     problems.append(f"tuned VSWR {vswr:.3f} is not below 1.2")
-if tune["simulations"] >= 8:
+if tune["simulations"] > 3:
     problems.append(f"the tune took {tune['simulations']} runs")
 if abs(simulated - modelled) > 0.5:
     problems.append(f"beamwidths differ by {abs(simulated - modelled):.2f} deg")

@@ -29,6 +29,7 @@ protected:
     {
         ::unsetenv("PELORIN_FULLWAVE_SCRIPT");
         ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("STUB_RESONANT_MM");
         ScratchFolder::TearDown();
     }
 
@@ -80,18 +81,22 @@ TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
     EXPECT_FALSE(f["verify"]["slots"][0].contains("conductance"));
 }
 
+// The stand-in matches with 13.8 mm slots, a little longer than the slot
+// model's resonant length, as openEMS does: the tune starts there.
 TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say)
 {
+    ::setenv("STUB_RESONANT_MM", "13.8", 1);
     const auto tune = RunCli(Design({"--tune"}));
     ASSERT_EQ(tune.status, kExitSuccess) << tune.err;
-    EXPECT_NE(tune.out.find("Tuned slot length: 14.0"), std::string::npos) << tune.out;
-    EXPECT_NE(tune.out.find("found in 7 full-wave runs"), std::string::npos) << tune.out;
+    EXPECT_NE(tune.out.find("Tuned slot length: 13.80"), std::string::npos) << tune.out;
+    EXPECT_TRUE(std::regex_search(tune.out, std::regex("found in [1-3] full-wave runs")))
+        << tune.out;
 
     // Asked again, the runs come from the cache.
     const auto used = RunCli(Design({"--slot-length", "tuned", "--layout", "--json"}));
     ASSERT_EQ(used.status, kExitSuccess) << used.err;
     const auto json = nlohmann::json::parse(used.out);
-    EXPECT_NEAR(json["layout"]["slot_length_mm"].get<double>(), 14.0, 0.08);
+    EXPECT_NEAR(json["layout"]["slot_length_mm"].get<double>(), 13.8, 0.02);
     EXPECT_EQ(json["fullwave"]["slot_length_source"], "tuned by full-wave simulation");
 
     const auto text = RunCli(Design({"--slot-length", "tuned", "--layout"}));

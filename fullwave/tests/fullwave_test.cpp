@@ -1,4 +1,3 @@
-#include "fullwave/golden_section.h"
 #include "fullwave/tuning.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +14,6 @@ namespace pelorin::fullwave {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(GoldenSection, finds_the_minimum_without_evaluating_a_point_twice)
-{
-    std::set<double> seen;
-    int calls = 0;
-    const auto f = [&](double x) {
-        EXPECT_TRUE(seen.insert(x).second) << "evaluated twice: " << x;
-        ++calls;
-        return (x - 0.3) * (x - 0.3) + 2.0;
-    };
-    const Minimum found = GoldenSectionMinimum(f, 0.0, 1.0, 1e-3);
-    EXPECT_NEAR(found.x, 0.3, 1e-3);
-    EXPECT_NEAR(found.value, 2.0, 1e-6);
-    EXPECT_EQ(found.evaluations, calls);
-    // Each step keeps 1/phi of the interval: ln(1000) / ln(phi) steps, and two to start.
-    EXPECT_EQ(calls,
-              2 + static_cast<int>(std::ceil(std::log(1000.0) / std::log(std::numbers::phi))));
-}
 
 // One parallel resonance seen from the port: y = 1 + jQ(f/fr - fr/f).
 EngineResult Resonance(double fr, double q, double low, double high, int points)
@@ -238,22 +219,41 @@ TEST_F(Engine, a_missing_engine_or_script_is_named_with_what_to_do)
     }
 }
 
-TEST_F(Engine, tuning_finds_the_length_that_matches_at_the_design_frequency_in_seven_runs)
+// The stand-in resonates at the design frequency when the slots are 14 mm
+// long, and its resonance moves exactly as 1 / length: from a start within
+// the bracket the tune lands on 14 mm in at most three runs; from one too
+// far off it stops at the bracket's edge and says so.
+TEST_F(Engine, tuning_finds_the_matching_length_near_its_start_in_three_runs)
 {
-    // The stand-in resonates at the design frequency when the slots are 14 mm long.
     const double wavelength = 300.0 / 10.368;
-    int reported = 0;
-    const auto tuned = TuneSlotLength(EightSlots(14.47), wavelength, setup_,
-                                      [&](int simulation, double, const Progress&) {
-                                          reported = std::max(reported, simulation);
-                                      });
-    ASSERT_TRUE(tuned.has_value()) << tuned.error();
-    EXPECT_NEAR(tuned->lengthMm, 14.0, 0.08);
-    EXPECT_NEAR(tuned->fractionOfWavelength, tuned->lengthMm / wavelength, 1e-12);
-    EXPECT_LT(tuned->verification.atDesign.vswr, 1.05);
-    EXPECT_LE(tuned->simulations, 7);
-    EXPECT_EQ(Runs(), tuned->simulations);
-    EXPECT_EQ(reported, tuned->simulations);
+    const struct {
+        double startMm;
+        double expectedMm;
+        bool atLimit;
+    } cases[] = {{13.85, 14.0, false},
+                 {14.2, 14.0, false},
+                 {14.0, 14.0, false},
+                 {13.5, 13.5 * (1.0 + kTuneBracket), true}};
+    int runsBefore = 0;
+    for (const auto& c : cases) {
+        int reported = 0;
+        // About the slope eight slots of the slot model have near resonance.
+        const auto tuned = TuneSlotLength(EightSlots(14.47), c.startMm, -0.7, wavelength, setup_,
+                                          [&](int simulation, double, const Progress&) {
+                                              reported = std::max(reported, simulation);
+                                          });
+        ASSERT_TRUE(tuned.has_value()) << tuned.error();
+        EXPECT_NEAR(tuned->lengthMm, c.expectedMm, 0.02) << c.startMm;
+        EXPECT_EQ(tuned->atLimit, c.atLimit) << c.startMm;
+        EXPECT_NEAR(tuned->fractionOfWavelength, tuned->lengthMm / wavelength, 1e-12);
+        if (!c.atLimit) {
+            EXPECT_LT(tuned->verification.atDesign.vswr, 1.05) << c.startMm;
+        }
+        EXPECT_LE(tuned->simulations, kMostTuneRuns);
+        EXPECT_EQ(Runs() - runsBefore, tuned->simulations) << c.startMm;
+        EXPECT_EQ(reported, tuned->simulations);
+        runsBefore = Runs();
+    }
 }
 
 } // namespace

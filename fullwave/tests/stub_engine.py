@@ -1,6 +1,7 @@
 """Stands in for the full-wave engine in the tests of the program's side of
 it: reads a job, writes a result whose S11 is that of one resonance at a
-frequency set by the slot length (f_r = f0 * L0 / L, L0 = 14 mm), counts its
+frequency set by the slot length (f_r = f0 * L0 / L, L0 = 14 mm or
+STUB_RESONANT_MM), counts its
 runs in COUNT_FILE, prints progress lines, and fails on request.
 
 A hostile or broken engine, on request: STUB_PROGRESS_LINE is printed as one
@@ -87,7 +88,7 @@ if check:
         open(sys.argv[2], "w"),
     )
     sys.exit(0)
-resonance = f0 * 14.0 / job["slots"][0]["length_mm"]
+resonance = f0 * float(os.environ.get("STUB_RESONANT_MM", "14")) / job["slots"][0]["length_mm"]
 q = 20.0
 sweep = []
 points = job["sweep"]["points"]
@@ -95,7 +96,8 @@ for i in range(points):
     f = job["sweep"]["low_mhz"] + i * (job["sweep"]["high_mhz"] - job["sweep"]["low_mhz"]) / (
         points - 1
     )
-    y = complex(1.0, q * (f / resonance - resonance / f))
+    # Capacitive below the resonance, as a longitudinal slot is.
+    y = complex(1.0, -q * (f / resonance - resonance / f))
     s11 = (1 - y) / (1 + y) * float(os.environ.get("STUB_S11_SCALE", "1"))
     sweep.append({"mhz": f, "s11_re": s11.real, "s11_im": s11.imag})
 angles = [-90 + 0.5 * i for i in range(361)]

@@ -76,6 +76,7 @@ protected:
         ::unsetenv("TMPDIR");
         ::unsetenv("STUB_FAIL");
         ::unsetenv("STUB_SLEEP");
+        ::unsetenv("STUB_RESONANT_MM");
         ScratchFolder::TearDown();
     }
     fullwave::EngineSetup engine_;
@@ -84,6 +85,7 @@ protected:
 // The stand-in engine's resonance is at the design frequency for 14 mm slots.
 TEST_F(FullWaveRun, a_tuned_length_is_the_length_the_array_is_verified_with)
 {
+    ::setenv("STUB_RESONANT_MM", "13.8", 1); // within the tune's reach of the model's length
     Settings settings = EightSlotsOfWr90();
     settings.fullWave.tune = settings.fullWave.verify = settings.fullWave.tunedLength = true;
     Outcome outcome = Calculate(settings);
@@ -98,7 +100,7 @@ TEST_F(FullWaveRun, a_tuned_length_is_the_length_the_array_is_verified_with)
                  [&] { ++ended; }});
     ASSERT_FALSE(outcome.failure.has_value()) << outcome.failure->message;
     EXPECT_EQ(outcome.slotLength, SlotLength::Tuned);
-    EXPECT_NEAR(outcome.layout->slotLengthMm, 14.0, 0.08);
+    EXPECT_NEAR(outcome.layout->slotLengthMm, 13.8, 0.02);
     EXPECT_EQ(outcome.layout->slotLengthMm, outcome.tuning->lengthMm);
     EXPECT_EQ(outcome.portChecks.size(), 2u);
     EXPECT_LT(outcome.verification->atDesign.vswr, 1.1);
