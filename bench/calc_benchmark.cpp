@@ -1,6 +1,7 @@
 #include "calc/parse_number.h"
 #include "calc/result_text.h"
 #include "calc/run_calculate.h"
+#include "calc/text_fields.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace pelorin;
 
-// Plain string fields, as cheap as a FieldAccess can be.
+// Plain string fields that keep no log, as cheap as a FieldAccess can be.
 class StringFields : public FieldAccess {
 public:
     std::string ReadInput(InputField field) override
@@ -25,8 +26,8 @@ public:
     }
 
 private:
-    std::array<std::string, 4> inputs_{"10", "0.9", "0.4", "10000"};
-    std::array<std::string, 9> results_;
+    InputTexts inputs_{"10", "0.9", "0.4", "10000"};
+    std::array<std::string, kCountOf<ResultField>> results_;
 };
 
 void BM_RunCalculate(benchmark::State& state)
