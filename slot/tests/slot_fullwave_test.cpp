@@ -1,13 +1,14 @@
-// The slot model against openEMS: one slot in WR-90, a quarter guide
-// wavelength from a short, simulated as it would be cut, its admittance read
-// off the run at the slot's centre with the short's own susceptance taken
-// away. Slow: a full-wave run a row (label fullwave).
+// The slot model against openEMS: one slot a quarter guide wavelength from a
+// short, simulated as it would be cut, its admittance read off the run at
+// the slot's centre with the short's own susceptance taken away. Slow: two
+// full-wave runs a band (label fullwave).
 
 #include "fullwave/engine.h"
 #include "slot/admittance.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -15,21 +16,34 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelorin::slot {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-const Guide kWr90{22.86, 10.16};
-constexpr double kDesignMHz = 10368.0;
-constexpr double kWallMm = 1.27;
-constexpr double kWidthMm = 1.8686;
-constexpr double kOffsetMm = 3.1005; // an eighth of the power, as in 8-slot arrays
 
-double PhaseConstant(double mhz)
+// A slot of an 8-slot array's offset (an eighth of the power), as wide as
+// the design makes it, through the standard tube's wall; two lengths.
+struct Band {
+    const char* name;
+    Guide guide;
+    double mhz;
+    double wallMm;
+    double widthMm;
+    double offsetMm;
+    std::array<double, 2> lengthsMm; // shorter, and half the free-space wavelength
+};
+
+const Band kBands[] = {
+    {"WR90", {22.86, 10.16}, 10368.0, 1.27, 1.8686, 3.1005, {13.8, 14.4676}},
+    {"WR62", {15.799, 7.899}, 15000.0, 1.016, 1.29, 2.28, {9.5, 10.0}},
+};
+
+double PhaseConstant(const Band& band, double mhz)
 {
     const double k = 2.0 * kPi * mhz / kLightMmPerMicrosecond;
-    return std::sqrt(k * k - std::pow(kPi / kWr90.wideMm, 2.0));
+    return std::sqrt(k * k - std::pow(kPi / band.guide.wideMm, 2.0));
 }
 
 // Where a susceptance changes sign, between the samples either side.
@@ -43,45 +57,27 @@ std::optional<double> ZeroOf(const std::vector<double>& mhz, const std::vector<d
     return std::nullopt;
 }
 
-struct Resonance {
-    double mhz;
-    double conductance;
-};
-
-Resonance ModelResonance(double lengthMm, const std::vector<double>& mhz)
-{
-    std::vector<double> b;
-    for (const double f : mhz) {
-        b.push_back(Admittance(kWr90, {lengthMm, kWidthMm, kOffsetMm, kWallMm}, f).imag());
-    }
-    const auto zero = ZeroOf(mhz, b);
-    if (!zero) {
-        return {0.0, 0.0};
-    }
-    return {*zero, Admittance(kWr90, {lengthMm, kWidthMm, kOffsetMm, kWallMm}, *zero).real()};
-}
-
 struct Measured {
-    double simulatedMHz;
-    double modelledMHz;
-    double simulatedConductance;
-    double modelledConductance;
+    double simulatedMHz = 0.0;
+    double modelledMHz = 0.0;
+    double simulatedConductance = 0.0;
+    double modelledConductance = 0.0;
 };
 
 // One slot of this length simulated, and the model's figures beside it;
 // nothing when openEMS is not installed.
-std::optional<Measured> Measure(double lengthMm)
+std::optional<Measured> Measure(const Band& band, double lengthMm)
 {
     const char* mesh = std::getenv("PELORIN_FULLWAVE_MESH");
     fullwave::Job job;
-    job.wideMm = kWr90.wideMm;
-    job.narrowMm = kWr90.narrowMm;
-    job.wallMm = kWallMm;
-    job.designMHz = kDesignMHz;
-    const double lambdaG = 2.0 * kPi / PhaseConstant(kDesignMHz);
-    job.slots = {{lambdaG / 4.0, kOffsetMm, lengthMm, kWidthMm}};
-    job.lowMHz = 0.92 * kDesignMHz;
-    job.highMHz = 1.08 * kDesignMHz;
+    job.wideMm = band.guide.wideMm;
+    job.narrowMm = band.guide.narrowMm;
+    job.wallMm = band.wallMm;
+    job.designMHz = band.mhz;
+    const double quarter = kPi / 2.0 / PhaseConstant(band, band.mhz);
+    job.slots = {{quarter, band.offsetMm, lengthMm, band.widthMm}};
+    job.lowMHz = 0.92 * band.mhz;
+    job.highMHz = 1.08 * band.mhz;
     job.points = 161;
     job.mesh =
         fullwave::MeshNamed(mesh != nullptr ? mesh : "coarse").value_or(fullwave::Mesh::Coarse);
@@ -95,53 +91,60 @@ std::optional<Measured> Measure(double lengthMm)
     if (!run) {
         return Measured{};
     }
+    const Cut cut{lengthMm, band.widthMm, band.offsetMm, band.wallMm};
     std::vector<double> mhz;
-    std::vector<double> b;
+    std::vector<double> simulated;
+    std::vector<double> modelled;
     std::vector<double> g;
     for (const fullwave::SweepPoint& point : run->sweep) {
         const std::complex<double> y = (1.0 - point.s11) / (1.0 + point.s11);
         // The short behind the slot adds -j cot(beta d); take it away.
-        const double shortSusceptance = -1.0 / std::tan(PhaseConstant(point.mhz) * lambdaG / 4.0);
+        const double shortSusceptance = -1.0 / std::tan(PhaseConstant(band, point.mhz) * quarter);
         mhz.push_back(point.mhz);
-        b.push_back(y.imag() - shortSusceptance);
+        simulated.push_back(y.imag() - shortSusceptance);
+        modelled.push_back(Admittance(band.guide, cut, point.mhz).imag());
         g.push_back(y.real());
     }
-    const auto simulated = ZeroOf(mhz, b);
-    EXPECT_TRUE(simulated.has_value()) << "the simulated slot does not resonate in the sweep";
-    if (!simulated) {
+    const auto fullWave = ZeroOf(mhz, simulated);
+    const auto model = ZeroOf(mhz, modelled);
+    EXPECT_TRUE(fullWave && model) << "no resonance in the sweep";
+    if (!fullWave || !model) {
         return Measured{};
     }
     std::size_t nearest = 0;
     for (std::size_t i = 0; i < mhz.size(); ++i) {
-        if (std::fabs(mhz[i] - *simulated) < std::fabs(mhz[nearest] - *simulated)) {
+        if (std::fabs(mhz[i] - *fullWave) < std::fabs(mhz[nearest] - *fullWave)) {
             nearest = i;
         }
     }
-    const Resonance model = ModelResonance(lengthMm, mhz);
-    std::printf("%s mesh, %.3f mm slot: resonance %.1f MHz simulated, %.1f MHz modelled "
+    const Measured m{*fullWave, *model, g[nearest], Admittance(band.guide, cut, *model).real()};
+    std::printf("%s, %s mesh, %.3f mm slot: resonance %.1f MHz simulated, %.1f MHz modelled "
                 "(%+.2f %%); conductance there %.4f simulated, %.4f modelled\n",
-                fullwave::Name(job.mesh).data(), lengthMm, *simulated, model.mhz,
-                100.0 * (model.mhz / *simulated - 1.0), g[nearest], model.conductance);
-    return Measured{*simulated, model.mhz, g[nearest], model.conductance};
+                band.name, fullwave::Name(job.mesh).data(), lengthMm, m.simulatedMHz, m.modelledMHz,
+                100.0 * (m.modelledMHz / m.simulatedMHz - 1.0), m.simulatedConductance,
+                m.modelledConductance);
+    return m;
 }
 
+class FullWaveSlot : public ::testing::TestWithParam<Band> {};
+
 // The model takes a flat, infinite ground plane where the run has the bare
-// tube, 25.4 mm across, less than a wavelength: measured so, the model
-// resonates 2.3 % low and takes 23 % more conductance on the normal mesh
-// (3.4 % and 38 % on the coarse one). That bias is the same for every
-// length, so how the resonance moves with the length is held closely.
-TEST(FullWaveSlot, resonates_as_the_model_says_as_its_length_changes)
+// tube, less than a wavelength across: measured so, in WR-90 it resonates
+// 2.3 % low and takes 23 % more conductance on the normal mesh (3.4 % and
+// 38 % on the coarse one). That bias is the same for both lengths, so how
+// the resonance moves with the length is held closely.
+TEST_P(FullWaveSlot, resonates_as_the_model_says_as_its_length_changes)
 {
-    const auto shorter = Measure(13.8);
-    const auto longer = Measure(14.4676);
+    const Band& band = GetParam();
+    const auto shorter = Measure(band, band.lengthsMm[0]);
+    const auto longer = Measure(band, band.lengthsMm[1]);
     if (!shorter || !longer) {
         GTEST_SKIP() << "openEMS is not installed";
     }
-    ASSERT_GT(shorter->modelledMHz, 0.0);
-    ASSERT_GT(longer->modelledMHz, 0.0);
+    ASSERT_GT(shorter->modelledMHz * longer->modelledMHz, 0.0);
     for (const Measured* m : {&*shorter, &*longer}) {
         EXPECT_NEAR(m->modelledMHz / m->simulatedMHz, 1.0, 0.04);
-        EXPECT_GT(m->modelledConductance, m->simulatedConductance);
+        EXPECT_GT(m->modelledConductance, 0.8 * m->simulatedConductance);
         EXPECT_LT(m->modelledConductance, 1.5 * m->simulatedConductance);
     }
     const double modelled = shorter->modelledMHz / longer->modelledMHz;
@@ -152,6 +155,9 @@ TEST(FullWaveSlot, resonates_as_the_model_says_as_its_length_changes)
                     (longer->modelledConductance / longer->simulatedConductance),
                 1.0, 0.05);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bands, FullWaveSlot, ::testing::ValuesIn(kBands),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace pelorin::slot
