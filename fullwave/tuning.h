@@ -5,9 +5,9 @@
 namespace pelorin::fullwave {
 
 // The tune searches this share of the starting length either side of it:
-// the slot model's resonant length has come 1.1 % short of the length
-// openEMS matches 8 slots of WR-90 with on its normal mesh, and over 1.5 %
-// on its coarse one (see the README).
+// the slot model's resonant length has come 1.4 % short of the length
+// openEMS matches 8 slots of WR-90 with on its normal mesh, and 2.4 % on its
+// coarse one (see the README).
 inline constexpr double kTuneBracket = 0.025;
 // It stops once the next length would move by less than this, a fraction of
 // what an end mill holds, or after kMostTuneRuns runs.
