@@ -390,7 +390,13 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                        outcome.prediction ? &*outcome.prediction : nullptr,
                        FullWaveJson(outcome, request), request.warnings,
                        SlotLengths{outcome.halfWavelengthMm, outcome.resonantMm,
-                                   SlotLengthSource(outcome.slotLength)}});
+                                   SlotLengthSource(outcome.slotLength),
+                                   design::WallMm(request.run.wallMm, request.run.waveguide),
+                                   outcome.layout ? design::OutsideWidthMm(outcome.layout->wideMm,
+                                                                           request.run.wallMm,
+                                                                           request.run.waveguide)
+                                                  : std::nullopt,
+                                   drawing::Name(request.ends)}});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)

@@ -1,4 +1,6 @@
 #include "cli/json_report.h"
+
+#include "calc/design.h"
 #include "cli/wording.h"
 
 #include "analysis/statements.h"
@@ -89,18 +91,32 @@ json Failure(const Report& report)
 
 json Layout(const design::Layout& layout, const SlotLengths& lengths)
 {
+    // Every length in both units, as the cutting list gives them.
+    const auto inches = [](double mm) { return mm / MmPerInch; };
+    const auto known = [](const std::optional<double>& mm, double perUnit) {
+        return mm ? json(*mm / perUnit) : json(nullptr);
+    };
     json slots = json::array();
     for (const design::SlotPlacement& slot : layout.slots) {
         slots.push_back({{"number", slot.number},
                          {"end_plate_to_center_mm", slot.distanceMm},
+                         {"end_plate_to_center_in", inches(slot.distanceMm)},
                          {"side", slot.side == design::Side::Left ? "left" : "right"}});
     }
     return {{"slot_length_mm", layout.slotLengthMm},
+            {"slot_length_in", inches(layout.slotLengthMm)},
             {"slot_length_cut", lengths.cut},
             {"half_wavelength_mm", lengths.halfWavelengthMm},
-            {"resonant_length_mm", lengths.resonantMm ? json(*lengths.resonantMm) : json(nullptr)},
+            {"resonant_length_mm", known(lengths.resonantMm, 1.0)},
             {"slot_width_mm", layout.slotWidthMm},
+            {"slot_width_in", inches(layout.slotWidthMm)},
             {"slot_offset_mm", layout.slotOffsetMm},
+            {"slot_offset_in", inches(layout.slotOffsetMm)},
+            {"slot_ends", lengths.ends},
+            {"wall_mm", known(lengths.wallMm, 1.0)},
+            {"wall_in", known(lengths.wallMm, MmPerInch)},
+            {"outside_width_mm", known(lengths.outsideWidthMm, 1.0)},
+            {"outside_width_in", known(lengths.outsideWidthMm, MmPerInch)},
             {"slots", slots}};
 }
 

@@ -27,11 +27,15 @@ struct ReportedFailure {
     std::string message;
 };
 
-// The slots' length as cut, beside the lengths it could have been.
+// The slots' length as cut, beside the lengths it could have been, and what
+// the tube they are cut in is known to be.
 struct SlotLengths {
     double halfWavelengthMm = 0.0;
     std::optional<double> resonantMm{};
     std::string_view cut; // "half_wavelength", "given", "resonant" or "tuned"
+    std::optional<double> wallMm{};
+    std::optional<double> outsideWidthMm{};
+    std::string_view ends; // "square" or "round"
 };
 
 struct Report {

@@ -141,6 +141,10 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
         }
     }
     drawing::PdfDocument document;
+    document.Describe(c.design.empty() ? std::string("Pelorin report")
+                                       : "Pelorin report: " + c.design.front(),
+                      "The design, its cutting list, the prediction with its plots, and the "
+                      "true-scale template");
     for (const drawing::Drawing& page : drawing::TextPages(lines, c.paper, "Pelorin report")) {
         document.AddPage(page);
     }

@@ -118,6 +118,12 @@ TilePlan PdfDocument::AddTiled(const Drawing& drawing, const PaperSize& paper)
     return plan;
 }
 
+void PdfDocument::Describe(const std::string& title, const std::string& subject)
+{
+    cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_SUBJECT, subject.c_str());
+}
+
 int PdfDocument::PageCount() const
 {
     return state_->pages;

@@ -30,6 +30,9 @@ public:
 
     int PageCount() const;
 
+    // The document's title and subject, as a PDF reader lists them.
+    void Describe(const std::string& title, const std::string& subject);
+
     // The file's bytes; the document takes no more pages afterwards.
     std::expected<std::string, std::string> Finish();
 

@@ -6,6 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pelorin::cli {
 namespace {
 
@@ -105,6 +110,57 @@ TEST(Json, holds_the_cutting_list_when_asked_for)
     EXPECT_EQ(json["layout"]["slot_offset_mm"], json["results"][4]["value_mm"]);
     EXPECT_FALSE(RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--json"})
                      .out.contains("layout"));
+}
+
+} // namespace
+} // namespace pelorin::cli
+
+namespace pelorin::cli {
+namespace {
+
+// The cutting list's JSON gives every length in inches beside millimetres,
+// and what is known of the tube: its wall and outside width, and the ends.
+TEST(Json, the_cutting_list_gives_inches_the_wall_the_outside_and_the_ends)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::optional<double> wallMm;
+        std::optional<double> outsideMm;
+        const char* ends;
+    } cases[] = {
+        {{"--waveguide", "WR-90"}, 1.27, 25.4, "square"},
+        {{"--waveguide", "WR-90", "--wall", "2mm", "--slot-ends", "round"}, 2.0, 26.86, "round"},
+        {{"--wide", "0.9", "--narrow", "0.4"}, std::nullopt, std::nullopt, "square"},
+        {{"--wide", "0.9", "--narrow", "0.4", "--wall", "0.05"}, 1.27, 25.4, "square"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--slots", "4", "--freq", "10368", "--layout", "--json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = RunCli(args);
+        ASSERT_EQ(run.status, kExitSuccess) << run.err;
+        const auto layout = nlohmann::json::parse(run.out)["layout"];
+        for (const char* figure : {"slot_length", "slot_width", "slot_offset"}) {
+            EXPECT_NEAR(layout[std::string(figure) + "_in"].get<double>() * MmPerInch,
+                        layout[std::string(figure) + "_mm"].get<double>(), 1e-9)
+                << figure;
+        }
+        for (const auto& slot : layout["slots"]) {
+            EXPECT_NEAR(slot["end_plate_to_center_in"].get<double>() * MmPerInch,
+                        slot["end_plate_to_center_mm"].get<double>(), 1e-9);
+        }
+        EXPECT_EQ(layout["slot_ends"], c.ends);
+        for (const auto& [key, expected] :
+             {std::pair{"wall", c.wallMm}, std::pair{"outside_width", c.outsideMm}}) {
+            const auto& mm = layout[std::string(key) + "_mm"];
+            const auto& in = layout[std::string(key) + "_in"];
+            if (!expected) {
+                EXPECT_TRUE(mm.is_null() && in.is_null()) << key;
+                continue;
+            }
+            EXPECT_NEAR(mm.get<double>(), *expected, 1e-9) << key;
+            EXPECT_NEAR(in.get<double>() * MmPerInch, *expected, 1e-9) << key;
+        }
+    }
 }
 
 } // namespace

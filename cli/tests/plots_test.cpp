@@ -84,6 +84,12 @@ TEST_F(Plots, the_report_keeps_design_prediction_plots_template_and_cutting_list
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_GE(Pages(PathOf("r.pdf")), 5);
+    // A PDF reader lists it by the design.
+    const std::string info = Shell(std::string(PDFINFO) + " " + PathOf("r.pdf"));
+    EXPECT_NE(info.find("Title:           Pelorin report: 16 slots in WR-90"), std::string::npos)
+        << info;
+    EXPECT_NE(info.find("Subject:         The design, its cutting list"), std::string::npos)
+        << info;
 }
 
 TEST_F(Plots, a_file_name_the_plots_cannot_take_is_a_usage_error)
