@@ -2,6 +2,10 @@
 
 #include "analysis/directivity.h"
 #include "analysis/guide.h"
+#include "analysis/statements.h"
+#include "slot/admittance.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 #include <cstddef>
@@ -38,6 +42,34 @@ std::vector<SlotFigures> SlotsOf(const LineSolution& solution)
     return slots;
 }
 
+std::string Millimetres(double mm)
+{
+    return fmt::format("{:.2f} mm", mm);
+}
+
+// The statements for this array: as cut, the first names its cut and the
+// slot model's resonant length at the design frequency.
+std::vector<std::string> StatementsFor(const ArrayModel& model)
+{
+    if (!model.cut) {
+        return {kStatements.begin(), kStatements.end()};
+    }
+    const SlotShape& cut = *model.cut;
+    const double offset = model.slots.empty() ? 0.0 : std::fabs(model.slots.front().offsetMm);
+    const auto resonant = slot::ResonantLengthMm({model.wideMm, model.narrowMm}, cut.widthMm,
+                                                 offset, cut.wallMm, model.designFrequencyMHz);
+    std::string caveat = fmt::format(
+        "These figures are for the slots as cut: {} long and {} wide through a {} wall, each with "
+        "the slot model's admittance at every frequency",
+        Millimetres(cut.lengthMm), Millimetres(cut.widthMm), Millimetres(cut.wallMm));
+    caveat += resonant ? fmt::format("; the slot model finds {} resonant at the design "
+                                     "frequency.",
+                                     Millimetres(*resonant))
+                       : std::string("; the slot model finds no resonant length near it.");
+    return {caveat, std::string(kMatchAsCutStatement), std::string(kPatternStatement),
+            std::string(kDirectivityStatement), std::string(kToleranceAsCutStatement)};
+}
+
 } // namespace
 
 std::vector<Radiator> Excitations(const ArrayModel& model, const LineSolution& solution)
@@ -46,8 +78,16 @@ std::vector<Radiator> Excitations(const ArrayModel& model, const LineSolution& s
     std::vector<Radiator> radiators;
     for (std::size_t n = 0; n < model.slots.size(); ++n) {
         const double side = model.slots[n].offsetMm < 0.0 ? -1.0 : 1.0;
-        radiators.push_back({model.slots[n].centreMm, side * std::sqrt(solution.conductance[n]) *
-                                                          solution.voltage[n] / reference});
+        // A slot's own field is its admittance times the line voltage over
+        // its coupling to the guide, sin(pi x / a): for a resonant slot,
+        // whose conductance goes as sin^2, that is sqrt(g) V up to a constant.
+        const std::complex<double> strength =
+            model.cut
+                ? solution.admittance[n] /
+                      std::fabs(std::sin(std::numbers::pi * model.slots[n].offsetMm / model.wideMm))
+                : std::complex<double>(std::sqrt(solution.conductance[n]));
+        radiators.push_back(
+            {model.slots[n].centreMm, side * strength * solution.voltage[n] / reference});
     }
     return radiators;
 }
@@ -83,6 +123,7 @@ Result<Analysis> Analyse(const ArrayModel& model, const AnalysisOptions& options
     analysis.directivityDbi = DirectivityDbi(pattern, analysis.pattern.peakPower);
     analysis.slots = SlotsOf(solution);
     analysis.tolerance = *tolerance;
+    analysis.statements = StatementsFor(model);
     return analysis;
 }
 

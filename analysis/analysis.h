@@ -13,6 +13,7 @@
 #include "analysis/tolerance.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pelorin::analysis {
@@ -41,6 +42,8 @@ struct Analysis {
     std::optional<double> directivityDbi; // empty when nothing radiates
     std::vector<SlotFigures> slots;
     ToleranceFigures tolerance;
+    // What each model is and leaves out, the first about the slots' cut.
+    std::vector<std::string> statements;
 };
 
 Result<Analysis> Analyse(const ArrayModel& model, const AnalysisOptions& options = {});

@@ -37,6 +37,32 @@ LineState CarryFromShort(std::span<const double> gapsMm, std::span<const double>
     return s;
 }
 
+LineState CarryFromShort(std::span<const double> gapsMm,
+                         std::span<const std::complex<double>> admittances,
+                         double phaseConstantPerMm, std::span<std::complex<double>> voltages)
+{
+    LineState s{0.0, 1.0};
+    for (std::size_t n = 0; n < gapsMm.size(); ++n) {
+        const double c = std::cos(phaseConstantPerMm * gapsMm[n]);
+        const double sn = std::sin(phaseConstantPerMm * gapsMm[n]);
+        // V' = V cos + j I sin, I' = I cos + j V sin + y V'.
+        const std::complex<double> j(0.0, 1.0);
+        const std::complex<double> v = s.voltage * c + j * s.current * sn;
+        s = {v, s.current * c + j * s.voltage * sn + admittances[n] * v};
+        if (!voltages.empty()) {
+            voltages[n] = s.voltage;
+        }
+        if (NeedsRescale(s)) {
+            s.voltage /= kRescaleAbove;
+            s.current /= kRescaleAbove;
+            for (std::size_t k = 0; !voltages.empty() && k <= n; ++k) {
+                voltages[k] /= kRescaleAbove;
+            }
+        }
+    }
+    return s;
+}
+
 std::complex<double> Reflection(const LineState& state)
 {
     return (state.voltage - state.current) / (state.voltage + state.current);

@@ -44,6 +44,11 @@ LineState CarryFromShort(std::span<const double> gapsMm, std::span<const double>
                          double conductanceFactor, double phaseConstantPerMm,
                          std::span<std::complex<double>> voltages = {});
 
+// The same with each slot a shunt admittance of its own.
+LineState CarryFromShort(std::span<const double> gapsMm,
+                         std::span<const std::complex<double>> admittances,
+                         double phaseConstantPerMm, std::span<std::complex<double>> voltages = {});
+
 // Reflection coefficient looking into the line, and the incident wave's
 // amplitude; neither needs a division that can fail, even at a voltage null.
 std::complex<double> Reflection(const LineState& state);

@@ -4,18 +4,45 @@
 #include "calc/calculation_error.h"
 
 #include <complex>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pelorin::analysis {
 
 // The array as the match model sees it: the gaps between the short and slot
 // 1 and between neighbours, and each slot's sin^2(pi' x / a).
+// The slot model's admittances of one cut, kept as they are computed: the
+// model is smooth in frequency across a slot's bandwidth, so it runs at
+// frequencies a quarter per cent of the design frequency apart, each once,
+// and is read between them by four-point Lagrange interpolation, within
+// about 1e-6 of the model itself.
+class AdmittanceTable {
+public:
+    AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz);
+    std::complex<double> At(double offsetMm, double mhz);
+
+private:
+    std::complex<double> AtStep(double offsetMm, long step);
+    double wideMm_;
+    double narrowMm_;
+    SlotShape cut_;
+    double stepMHz_;
+    std::map<std::pair<double, long>, std::complex<double>> known_;
+};
+
 struct GuideLine {
     double wideMm = 0.0;
     double narrowMm = 0.0;
     std::vector<double> gapsMm;
     std::vector<double> sineSquared;
+    std::vector<double> offsetsMm{}; // of each slot, signed
+    // As cut: each slot's admittance from the slot model, shared by every
+    // frequency the line is solved at.
+    std::shared_ptr<AdmittanceTable> cut{};
 };
 
 GuideLine LineOf(const ArrayModel& model);
@@ -32,6 +59,7 @@ struct LineSolution {
     MatchPoint match;
     std::complex<double> reflection;
     std::vector<double> conductance;
+    std::vector<std::complex<double>> admittance; // each slot's, g + jb
     // Each slot's line voltage per unit incident wave at the slot nearest the
     // generator, so that a slot takes conductance * |voltage|^2 of the
     // incident power.

@@ -44,4 +44,21 @@ inline constexpr std::string_view kToleranceStatement =
 inline constexpr std::array kStatements{kResonanceCaveat, kMatchStatement, kPatternStatement,
                                         kDirectivityStatement, kToleranceStatement};
 
+// For slots whose cut is known, the match sees each slot's admittance as
+// cut; the tolerance run stays with the resonant model above.
+inline constexpr std::string_view kMatchAsCutStatement =
+    "Match: the guide is a lossless TE10 line shorted at the end plate, and each slot a shunt "
+    "admittance g + jb at each frequency from a moment-method model of the slot as cut (its "
+    "length, width, offset and wall, with a flat ground plane outside); left out are mutual "
+    "coupling between the slots outside the guide, wall loss (a few tenths of a dB of gain) and "
+    "the tube's finite outside, with which openEMS finds a single slot resonating about 2 % "
+    "higher.";
+
+inline constexpr std::string_view kToleranceAsCutStatement =
+    "Tolerance: a Monte Carlo run at the design frequency of slots cut to resonate there, each a "
+    "conductance following Stevenson's formula, each slot's distance from the centreline and "
+    "position along the guide off by independent errors uniform within the tolerance, the end "
+    "plate fixed; errors in slot length and width, the slots' susceptance as cut and everything "
+    "the match model leaves out, are left out.";
+
 } // namespace pelorin::analysis

@@ -117,7 +117,7 @@ std::string AnalysisErrorText(const analysis::AnalysisError& error)
 std::string AnalysisText(const analysis::Analysis& a, double f0)
 {
     std::string text = "Prediction (a model, not a measurement)\n";
-    text += fmt::format("{}\n\n", analysis::kResonanceCaveat);
+    text += fmt::format("{}\n\n", a.statements.front());
     text += fmt::format("Match at {} MHz: VSWR {}, return loss {}\n", Fixed(f0, 2),
                         VswrText(a.design.vswr), ReturnLoss(a.design.returnLossDb));
     text += BandLine("VSWR below 2", a.vswrBelow2, f0) + "\n";
@@ -140,8 +140,8 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
                         "inwards, {} outwards\n",
                         Millimetres(t.offsetErrorInwardsMm), Millimetres(t.offsetErrorOutwardsMm));
     text += "\nModels:\n";
-    for (std::size_t i = 1; i < analysis::kStatements.size(); ++i) {
-        text += fmt::format("- {}\n", analysis::kStatements[i]);
+    for (std::size_t i = 1; i < a.statements.size(); ++i) {
+        text += fmt::format("- {}\n", a.statements[i]);
     }
     return text;
 }

@@ -192,6 +192,20 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// The slots as cut beside slots cut to resonate, where they differ.
+std::string LengthsText(const Outcome& outcome, double f0)
+{
+    if (!outcome.lengths) {
+        return {};
+    }
+    const run::LengthComparison& l = *outcome.lengths;
+    return fmt::format("\nSlot length, and the predicted VSWR at {} MHz:\n"
+                       "  as cut                        {} mm   VSWR {}\n"
+                       "  resonant by the slot model    {} mm   VSWR {}\n",
+                       Fixed(f0, 2), drawing::FormatMm(l.cutMm), VswrText(l.cutVswr),
+                       drawing::FormatMm(l.resonantMm), VswrText(l.resonantVswr));
+}
+
 // The report's first page: what was designed, and the nine figures.
 std::vector<std::string> DesignLines(const Outcome& outcome, const Request& request)
 {
@@ -211,7 +225,8 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
 std::vector<std::string> PredictionLines(const Outcome& outcome)
 {
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
-    std::vector<std::string> lines = Lines(AnalysisText(*outcome.prediction, f0));
+    std::vector<std::string> lines =
+        Lines(AnalysisText(*outcome.prediction, f0) + LengthsText(outcome, f0));
     if (outcome.verification) {
         const auto more = Lines(VerificationText(
             *outcome.verification, *outcome.simulated, f0, outcome.layout->slotLengthMm,
@@ -313,11 +328,11 @@ std::optional<ReportedFailure> Preflight(const Options& options, const Request& 
 // The prediction, the full-wave runs and the files, once every rule held.
 void Work(const Options& options, const Request& request, Outcome& outcome)
 {
-    run::Predict(request.run, outcome);
     run::RunFullWave(request.run, run::EngineBesideProgram(), outcome, TerminalProgress());
     if (outcome.stopSignal != 0) {
         EndAsStopped(outcome.stopSignal);
     }
+    run::Predict(request.run, outcome);
     if (outcome.failure) {
         outcome.reported = Reported(*outcome.failure, request, outcome.values);
         return;
@@ -340,7 +355,7 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
     }
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     if (outcome.prediction) {
-        out << "\n" << AnalysisText(*outcome.prediction, f0);
+        out << "\n" << AnalysisText(*outcome.prediction, f0) << LengthsText(outcome, f0);
     }
     const bool nearTe20 = std::ranges::any_of(outcome.warnings, [](const design::DesignWarning& w) {
         return w.kind == design::WarningKind::NearTe20;
@@ -396,7 +411,8 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                                                                            request.run.wallMm,
                                                                            request.run.waveguide)
                                                   : std::nullopt,
-                                   drawing::Name(request.ends)}});
+                                   drawing::Name(request.ends)},
+                       outcome.lengths});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)

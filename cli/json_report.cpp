@@ -180,7 +180,7 @@ json Prediction(const analysis::Analysis& a)
 {
     const analysis::ToleranceFigures& t = a.tolerance;
     json statements = json::array();
-    for (const std::string_view statement : analysis::kStatements) {
+    for (const std::string& statement : a.statements) {
         statements.push_back(statement);
     }
     return {
@@ -257,6 +257,12 @@ std::string JsonReport(const Report& report)
     }
     if (report.analysis != nullptr) {
         object["analysis"] = Prediction(*report.analysis);
+        if (const auto& l = report.lengthComparison) {
+            object["analysis"]["slot_lengths"] = {{"cut_mm", l->cutMm},
+                                                  {"cut_vswr", l->cutVswr},
+                                                  {"resonant_mm", l->resonantMm},
+                                                  {"resonant_vswr", l->resonantVswr}};
+        }
     }
     if (report.fullwave) {
         object["fullwave"] = json::parse(*report.fullwave);

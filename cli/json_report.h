@@ -50,6 +50,7 @@ struct Report {
     std::optional<std::string> fullwave;          // the "fullwave" object's JSON text
     std::vector<OptionWarning> optionWarnings{};
     SlotLengths slotLengths{};
+    std::optional<run::LengthComparison> lengthComparison{};
 };
 
 // The full-wave check as the JSON's "fullwave" object: the run's figures,

@@ -1,9 +1,11 @@
 #include "run/design_run.h"
 
 #include "calc/run_calculate.h"
+#include "design/wall.h"
 #include "run/shapes.h"
 #include "slot/admittance.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -121,6 +123,26 @@ bool Verify(const Settings& settings, const fullwave::EngineSetup& engine, Outco
     return true;
 }
 
+// The VSWR at the design frequency the slots would give cut to resonate,
+// beside that of the slots as cut, where the two lengths differ.
+void CompareWithResonant(const analysis::ArrayModel& model, Outcome& outcome)
+{
+    const double f0 = model.designFrequencyMHz;
+    const double offset = model.slots.empty() ? 0.0 : std::fabs(model.slots.front().offsetMm);
+    const auto resonant = slot::ResonantLengthMm({model.wideMm, model.narrowMm}, model.cut->widthMm,
+                                                 offset, model.cut->wallMm, f0);
+    if (!resonant || std::fabs(model.cut->lengthMm / *resonant - 1.0) <= 0.001) {
+        return;
+    }
+    analysis::ArrayModel resonantModel = model;
+    resonantModel.cut->lengthMm = *resonant;
+    const auto match = analysis::MatchAt(analysis::LineOf(resonantModel), f0);
+    if (match) {
+        outcome.lengths = LengthComparison{model.cut->lengthMm, outcome.prediction->design.vswr,
+                                           *resonant, match->vswr};
+    }
+}
+
 } // namespace
 
 Outcome Calculate(const Settings& settings)
@@ -165,13 +187,18 @@ void Predict(const Settings& settings, Outcome& outcome)
     if (!settings.analysis || !outcome.layout || outcome.failure) {
         return;
     }
-    auto predicted =
-        analysis::Analyse(ArrayModelOf(outcome.values, *outcome.layout), *settings.analysis);
+    // The slots as cut, through the wall given or the standard tube's.
+    const auto wall = design::WallMm(settings.wallMm, settings.waveguide);
+    const analysis::ArrayModel model = ArrayModelOf(outcome.values, *outcome.layout, wall);
+    auto predicted = analysis::Analyse(model, *settings.analysis);
     if (!predicted) {
         outcome.failure = Failure{.stage = Failure::Stage::Analysis, .analysis = predicted.error()};
         return;
     }
     outcome.prediction = *std::move(predicted);
+    if (model.cut) {
+        CompareWithResonant(model, outcome);
+    }
 }
 
 void RunFullWave(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,

@@ -57,6 +57,15 @@ struct Failure {
     std::string message{}; // in plain words, for the other stages
 };
 
+// The slots' length as cut beside the slot model's resonant length, each
+// with the VSWR the prediction gives at the design frequency.
+struct LengthComparison {
+    double cutMm;
+    double cutVswr;
+    double resonantMm;
+    double resonantVswr;
+};
+
 // What was calculated, laid out, predicted and simulated.
 struct Outcome {
     TextFields fields;
@@ -65,6 +74,8 @@ struct Outcome {
     std::optional<design::Layout> layout{};
     std::optional<Failure> failure{};
     std::optional<analysis::Analysis> prediction{};
+    // Where the slots are cut other than to resonate, by more than 0.1 %.
+    std::optional<LengthComparison> lengths{};
     std::optional<fullwave::Tuning> tuning{};
     std::optional<fullwave::EngineResult> simulated{};
     std::optional<fullwave::Verification> verification{};
@@ -80,7 +91,8 @@ struct Outcome {
 // the rules which need the design look at.
 Outcome Calculate(const Settings& settings);
 
-// The prediction, when asked, of a laid-out design.
+// The prediction, when asked, of a laid-out design, with its slots as they
+// will be cut: after RunFullWave, which settles their length.
 void Predict(const Settings& settings, Outcome& outcome);
 
 // Which full-wave step is under way: a port check of a kind, the tune's

@@ -11,7 +11,8 @@ double SignedOffsetMm(const design::Layout& layout, const design::SlotPlacement&
     return slot.side == design::Side::Left ? layout.slotOffsetMm : -layout.slotOffsetMm;
 }
 
-analysis::ArrayModel ArrayModelOf(const DesignValues& values, const design::Layout& layout)
+analysis::ArrayModel ArrayModelOf(const DesignValues& values, const design::Layout& layout,
+                                  std::optional<double> wallMm)
 {
     analysis::ArrayModel model;
     model.wideMm = layout.wideMm;
@@ -19,6 +20,9 @@ analysis::ArrayModel ArrayModelOf(const DesignValues& values, const design::Layo
     model.designFrequencyMHz = values.Input(InputField::FreqTextbox).value_or(0.0);
     for (const design::SlotPlacement& slot : layout.slots) {
         model.slots.push_back({slot.distanceMm, SignedOffsetMm(layout, slot)});
+    }
+    if (wallMm) {
+        model.cut = analysis::SlotShape{layout.slotLengthMm, layout.slotWidthMm, *wallMm};
     }
     return model;
 }

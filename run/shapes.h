@@ -19,8 +19,10 @@ namespace pelorin::run {
 double SignedOffsetMm(const design::Layout& layout, const design::SlotPlacement& slot);
 
 // The array as the prediction sees it: each slot at its distance from the
-// end plate and its signed offset.
-analysis::ArrayModel ArrayModelOf(const DesignValues& values, const design::Layout& layout);
+// end plate and its signed offset, and, when the wall is known, the slots'
+// cut: the layout's length and width through that wall.
+analysis::ArrayModel ArrayModelOf(const DesignValues& values, const design::Layout& layout,
+                                  std::optional<double> wallMm = std::nullopt);
 
 // A full-wave run sweeps this share of the design frequency either side of
 // it, as the prediction does, in this many points.

@@ -1,7 +1,9 @@
 #include "analysis/analysis.h"
+#include "analysis/guide.h"
 #include "analysis/line.h"
 #include "analysis/match.h"
 #include "designs.h"
+#include "slot/admittance.h"
 
 #include "testing/row_name.h"
 
@@ -192,6 +194,32 @@ TEST(Match, default_sweep_spans_five_percent_either_side_in_401_points)
     EXPECT_DOUBLE_EQ(sweep.front(), 9500.0);
     EXPECT_DOUBLE_EQ(sweep[200], 10000.0);
     EXPECT_DOUBLE_EQ(sweep.back(), 10500.0);
+}
+
+} // namespace
+} // namespace pelorin::analysis
+
+namespace pelorin::analysis {
+namespace {
+
+// One slot as cut a distance d from the short: the line sees the slot's
+// admittance plus the shorted stub's -j cot(beta d), at any frequency,
+// between the frequencies the slot model is run at as well as on them.
+TEST(MatchAsCut, one_slot_is_its_admittance_beside_the_shorted_stub)
+{
+    ArrayModel model{22.86, 10.16, 10368.0, {{9.6, 3.1}}, SlotShape{13.9, 1.87, 1.27}};
+    const GuideLine line = LineOf(model);
+    for (const double mhz : {9800.0, 10000.3, 10368.0, 10371.1, 10900.7}) {
+        const auto guide = GuideAt(model.wideMm, model.narrowMm, mhz);
+        ASSERT_TRUE(guide.has_value());
+        const std::complex<double> y =
+            slot::Admittance({22.86, 10.16}, {13.9, 1.87, 3.1, 1.27}, mhz) +
+            std::complex<double>(0.0, -1.0 / std::tan(guide->phaseConstantPerMm * 9.6));
+        const double expected = std::abs((1.0 - y) / (1.0 + y));
+        const auto point = MatchAt(line, mhz);
+        ASSERT_TRUE(point.has_value());
+        EXPECT_NEAR(point->reflection, expected, 2e-6) << mhz;
+    }
 }
 
 } // namespace

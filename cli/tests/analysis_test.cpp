@@ -19,9 +19,13 @@ std::vector<std::string> Design(std::vector<std::string> extra)
     return args;
 }
 
+// Without a known wall the slots are taken as cut to resonate, pure
+// conductances, which the design's offsets match exactly; with one, as cut
+// (see slots_cut_to_half_a_wavelength_are_mismatched_as_cut).
 TEST(Analyse, the_report_gives_every_figure_and_each_models_statement)
 {
-    const auto run = RunCli(Design({"--analyse"}));
+    const auto run = RunCli(
+        {"--slots", "8", "--wide", "0.9", "--narrow", "0.4", "--freq", "10368", "--analyse"});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     for (const char* part : {
              "Prediction (a model, not a measurement)",
@@ -44,9 +48,49 @@ TEST(Analyse, the_report_gives_every_figure_and_each_models_statement)
     EXPECT_FALSE(std::regex_search(run.out, std::regex(R"(\b(inf|nan)\b|-0\.0+\b)"))) << run.out;
 }
 
+// Slots cut to half the free-space wavelength resonate low and leave the
+// array mismatched, as full-wave runs find (VSWR about 2.1); cut to the slot
+// model's resonant length they match, and the statements say which cut the
+// figures are for.
+TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
+{
+    const auto half = RunCli(Design({"--analyse", "--json"}));
+    const auto resonant = RunCli(Design({"--analyse", "--json", "--slot-length", "resonant"}));
+    ASSERT_EQ(half.status, kExitSuccess) << half.err;
+    ASSERT_EQ(resonant.status, kExitSuccess) << resonant.err;
+    const auto h = nlohmann::json::parse(half.out)["analysis"];
+    const auto r = nlohmann::json::parse(resonant.out)["analysis"];
+    EXPECT_GT(h["design"]["vswr"].get<double>(), 1.8);
+    EXPECT_LT(r["design"]["vswr"].get<double>(), 1.05);
+    EXPECT_TRUE(h["bandwidth"]["vswr_below_2"].is_null());
+    EXPECT_FALSE(r["bandwidth"]["vswr_below_2"].is_null());
+    const std::string statement = h["statements"][0];
+    EXPECT_NE(statement.find("slots as cut: 14.47 mm long and 1.87 mm wide through a 1.27 mm "
+                             "wall"),
+              std::string::npos)
+        << statement;
+    EXPECT_NE(std::string(r["statements"][0]).find("slots as cut: 13.65 mm long"),
+              std::string::npos);
+    EXPECT_NE(std::string(h["statements"][1]).find("admittance g + jb"), std::string::npos);
+    // Cut otherwise than to resonate, the prediction gives both lengths' VSWR.
+    const auto& lengths = h["slot_lengths"];
+    EXPECT_EQ(lengths["cut_vswr"], h["design"]["vswr"]);
+    EXPECT_LT(lengths["resonant_vswr"].get<double>(), 1.05);
+    EXPECT_LT(lengths["resonant_mm"].get<double>(), lengths["cut_mm"].get<double>());
+    EXPECT_FALSE(r.contains("slot_lengths"));
+    const auto text = RunCli(Design({"--analyse"}));
+    EXPECT_TRUE(std::regex_search(
+        text.out, std::regex(R"(resonant by the slot model +13\.65 mm +VSWR 1\.00)")))
+        << text.out;
+    // Each slot's share of the power is its conductance as cut.
+    for (const auto& slot : r["slots"]) {
+        EXPECT_NEAR(slot["conductance"].get<double>(), 1.0 / 8.0, 0.01);
+    }
+}
+
 TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
 {
-    const auto run = RunCli(Design({"--analyse", "--json"}));
+    const auto run = RunCli(Design({"--analyse", "--json", "--slot-length", "resonant"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const auto a = nlohmann::json::parse(run.out)["analysis"];
 
@@ -54,7 +98,7 @@ TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
     ASSERT_EQ(match.size(), 401u);
     EXPECT_NEAR(match.front()["mhz"].get<double>(), 10368 * 0.95, 1e-9);
     EXPECT_NEAR(match.back()["mhz"].get<double>(), 10368 * 1.05, 1e-9);
-    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 1e-5);
+    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 0.01);
     for (const auto& point : match) {
         if (point["return_loss_db"].get<double>() >= 100.0) {
             continue; // held at 100 dB: too good a match to tell apart
@@ -89,7 +133,9 @@ TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
     for (const auto& slot : a["slots"]) {
         conductance += slot["conductance"].get<double>();
     }
-    EXPECT_NEAR(conductance, 1.0, 1e-6); // each slot its share 1/N
+    // Each slot its share 1/N: the offsets were designed with Stevenson's
+    // conductance, which the slot model's at resonance meets within 1 %.
+    EXPECT_NEAR(conductance, 1.0, 0.01);
 
     const auto& t = a["tolerance"];
     EXPECT_EQ(t["mm"], 0.05);

@@ -40,7 +40,7 @@ using Plots = pelorin::testing::ScratchFolder;
 TEST_F(Plots, the_plots_show_labelled_curves_and_the_bands_the_analysis_found)
 {
     const auto run = RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", "--plots",
-                             PathOf("p.pdf"), "--json"});
+                             PathOf("p.pdf"), "--json", "--slot-length", "resonant"});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_EQ(Pages(PathOf("p.pdf")), 2);
     const auto a = nlohmann::json::parse(run.out)["analysis"];
