@@ -11,9 +11,10 @@ namespace pelorin::analysis {
 // Heads every report: the one assumption that decides whether the figures
 // describe the antenna as cut.
 inline constexpr std::string_view kResonanceCaveat =
-    "These figures hold for slots cut to resonate at the design frequency; a slot cut to half a "
-    "free-space wavelength, the cutting list's length, resonates low (about 3.5 % low for 8 slots "
-    "of WR-90 at 10368 MHz in a full-wave simulation, which leaves that array's VSWR near 2.1).";
+    "These figures hold for slots cut to resonate at the design frequency: the wall the slots are "
+    "cut through is not known, so their cut is not modelled; a slot cut to half a free-space "
+    "wavelength, the cutting list's length, resonates low, and the array's match is then worse "
+    "than these figures.";
 
 inline constexpr std::string_view kMatchStatement =
     "Match: the guide is a lossless TE10 line shorted at the end plate, and each slot an ideal "
