@@ -123,6 +123,7 @@ Result<Analysis> Analyse(const ArrayModel& model, const AnalysisOptions& options
     analysis.directivityDbi = DirectivityDbi(pattern, analysis.pattern.peakPower);
     analysis.slots = SlotsOf(solution);
     analysis.tolerance = *tolerance;
+    analysis.systematic = AnalyseSystematic(model, options.tolerance.toleranceMm);
     analysis.statements = StatementsFor(model);
     return analysis;
 }

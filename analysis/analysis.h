@@ -10,6 +10,7 @@
 #include "analysis/bandwidth.h"
 #include "analysis/match.h"
 #include "analysis/pattern.h"
+#include "analysis/systematic.h"
 #include "analysis/tolerance.h"
 
 #include <optional>
@@ -42,6 +43,7 @@ struct Analysis {
     std::optional<double> directivityDbi; // empty when nothing radiates
     std::vector<SlotFigures> slots;
     ToleranceFigures tolerance;
+    std::optional<SystematicFigures> systematic; // for slots as cut
     // What each model is and leaves out, the first about the slots' cut.
     std::vector<std::string> statements;
 };

@@ -70,6 +70,9 @@ std::complex<double> AdmittanceTable::At(double offsetMm, double mhz)
     const double position = mhz / stepMHz_;
     const auto first = static_cast<long>(std::floor(std::clamp(position, 2.0, 1e7))) - 1;
     const double t = position - static_cast<double>(first);
+    if (std::fabs(t - 1.0) < 1e-9) {
+        return AtStep(offsetMm, first + 1); // on a step, as the design frequency is
+    }
     std::complex<double> sum = 0.0;
     for (int i = 0; i < 4; ++i) {
         double weight = 1.0;

@@ -59,7 +59,8 @@ inline constexpr std::string_view kToleranceAsCutStatement =
     "Tolerance: a Monte Carlo run at the design frequency of slots cut to resonate there, each a "
     "conductance following Stevenson's formula, each slot's distance from the centreline and "
     "position along the guide off by independent errors uniform within the tolerance, the end "
-    "plate fixed; errors in slot length and width, the slots' susceptance as cut and everything "
-    "the match model leaves out, are left out.";
+    "plate fixed; the mistakes made in every slot at once (a template printed off scale or laid "
+    "off to one side, every slot cut too long or short) are given apart, for the slots as cut; "
+    "independent errors in each slot's length and width are left out.";
 
 } // namespace pelorin::analysis

@@ -31,16 +31,16 @@ struct ToleranceFigures {
     std::optional<double> offsetErrorOutwardsMm;
 };
 
+// Whether every slot can move by up to `toleranceMm` without passing its
+// neighbour, the end plate or the side wall.
+bool ToleranceFits(const ArrayModel& model, double toleranceMm);
+
 // Each run moves every slot's distance from the centreline by e and its
 // centre by e', independent and uniform in +-t, drawn for slot 1 to N in turn,
 // e before e'. The draws come from std::mt19937_64's raw output, whose
 // sequence the C++ standard fixes, so a seed gives the same runs everywhere.
 // Fails when t is so large that a slot could pass a neighbour, the end plate
 // or a side wall. `guide` is the guide at the design frequency.
-// Whether every slot can move by up to `toleranceMm` without passing its
-// neighbour, the end plate or the side wall.
-bool ToleranceFits(const ArrayModel& model, double toleranceMm);
-
 Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAtFrequency& guide,
                                           const ToleranceOptions& options);
 

@@ -139,6 +139,21 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
     text += fmt::format("An error common to every slot's offset that alone gives VSWR 1.5: {} "
                         "inwards, {} outwards\n",
                         Millimetres(t.offsetErrorInwardsMm), Millimetres(t.offsetErrorOutwardsMm));
+    if (const auto& s = a.systematic) {
+        const std::string step = Fixed(s->toleranceMm, 3);
+        text +=
+            fmt::format("Mistakes made in every slot at once, each alone: template printed "
+                        "0.5 % large {}, 0.5 % small {}, 1 % large {}, 1 % small {}; slots cut "
+                        "{} mm longer {}, {} mm shorter {}; template {} mm to one side {}\n",
+                        VswrText(s->printedLargeHalfPercent), VswrText(s->printedSmallHalfPercent),
+                        VswrText(s->printedLargeOnePercent), VswrText(s->printedSmallOnePercent),
+                        step, VswrText(s->cutLongerByTolerance), step,
+                        VswrText(s->cutShorterByTolerance), step, VswrText(s->shiftedByTolerance));
+        text +=
+            fmt::format("An error common to every slot's length that alone gives VSWR 1.5: "
+                        "{} shorter, {} longer\n",
+                        Millimetres(s->lengthErrorShorterMm), Millimetres(s->lengthErrorLongerMm));
+    }
     text += "\nModels:\n";
     for (std::size_t i = 1; i < a.statements.size(); ++i) {
         text += fmt::format("- {}\n", a.statements[i]);

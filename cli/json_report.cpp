@@ -257,6 +257,20 @@ std::string JsonReport(const Report& report)
     }
     if (report.analysis != nullptr) {
         object["analysis"] = Prediction(*report.analysis);
+        if (const auto& s = report.analysis->systematic) {
+            object["analysis"]["systematic_vswr"] = {
+                {"tolerance_mm", s->toleranceMm},
+                {"printed_large_0_5_percent", s->printedLargeHalfPercent},
+                {"printed_small_0_5_percent", s->printedSmallHalfPercent},
+                {"printed_large_1_percent", s->printedLargeOnePercent},
+                {"printed_small_1_percent", s->printedSmallOnePercent},
+                {"cut_longer_by_tolerance", s->cutLongerByTolerance},
+                {"cut_shorter_by_tolerance", s->cutShorterByTolerance},
+                {"shifted_by_tolerance", s->shiftedByTolerance},
+                {"length_error_to_vswr_1_5_mm",
+                 {{"shorter", Optional(s->lengthErrorShorterMm)},
+                  {"longer", Optional(s->lengthErrorLongerMm)}}}};
+        }
         if (const auto& l = report.lengthComparison) {
             object["analysis"]["slot_lengths"] = {{"cut_mm", l->cutMm},
                                                   {"cut_vswr", l->cutVswr},

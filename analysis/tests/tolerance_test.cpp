@@ -1,4 +1,6 @@
 #include "analysis/guide.h"
+#include "analysis/match.h"
+#include "analysis/systematic.h"
 #include "analysis/tolerance.h"
 #include "designs.h"
 
@@ -180,6 +182,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"slot could cross the side wall", {8.4, 10, 1}, AnalysisFailure::BadTolerance},
         BadRun{"no runs", {0.05, 0, 1}, AnalysisFailure::BadRunCount}),
     pelorin::testing::ByDescription{});
+
+} // namespace
+} // namespace pelorin::analysis
+
+namespace pelorin::analysis {
+namespace {
+
+// Eight slots of WR-90 cut to the slot model's resonant length, offsets as
+// the design gives them.
+ArrayModel ResonantEight()
+{
+    const double spacing = 18.6859;
+    ArrayModel model{22.86, 10.16, 10368.0, {}, SlotShape{13.6518, 1.8686, 1.27}};
+    for (int n = 0; n < 8; ++n) {
+        model.slots.push_back({spacing / 2.0 + n * spacing, n % 2 == 0 ? 3.0993 : -3.0993});
+    }
+    return model;
+}
+
+double VswrAtDesign(const ArrayModel& model)
+{
+    return MatchAt(LineOf(model), model.designFrequencyMHz)->vswr;
+}
+
+// A builder's mistake in every slot at once: a length error either way
+// moves a resonant array off its match; the error found to give VSWR 1.5
+// does; and without a known cut there is nothing to say.
+TEST(Systematic, length_errors_detune_a_resonant_array_and_the_vswr_1_5_error_is_found)
+{
+    const ArrayModel model = ResonantEight();
+    const auto figures = AnalyseSystematic(model, 0.05);
+    ASSERT_TRUE(figures.has_value());
+    const double matched = VswrAtDesign(model);
+    EXPECT_LT(matched, 1.05);
+    EXPECT_GT(figures->cutLongerByTolerance, matched);
+    EXPECT_GT(figures->cutShorterByTolerance, matched);
+    ASSERT_TRUE(figures->lengthErrorShorterMm && figures->lengthErrorLongerMm);
+    EXPECT_LT(*figures->lengthErrorShorterMm, -0.05);
+    EXPECT_GT(*figures->lengthErrorLongerMm, 0.05);
+    for (const double error : {*figures->lengthErrorShorterMm, *figures->lengthErrorLongerMm}) {
+        ArrayModel cut = model;
+        cut.cut->lengthMm += error;
+        EXPECT_NEAR(VswrAtDesign(cut), 1.5, 0.005) << error;
+    }
+
+    ArrayModel unknown = model;
+    unknown.cut.reset();
+    EXPECT_FALSE(AnalyseSystematic(unknown, 0.05).has_value());
+}
 
 } // namespace
 } // namespace pelorin::analysis

@@ -82,6 +82,17 @@ TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
     EXPECT_TRUE(std::regex_search(
         text.out, std::regex(R"(resonant by the slot model +13\.65 mm +VSWR 1\.00)")))
         << text.out;
+    // A builder's mistakes in every slot at once, for slots as cut.
+    const auto& s = r["systematic_vswr"];
+    for (const char* key : {"printed_large_0_5_percent", "printed_small_1_percent",
+                            "cut_longer_by_tolerance", "shifted_by_tolerance"}) {
+        EXPECT_GE(s[key].get<double>(), 1.0) << key;
+    }
+    EXPECT_LT(s["length_error_to_vswr_1_5_mm"]["shorter"].get<double>(), 0.0);
+    EXPECT_GT(s["length_error_to_vswr_1_5_mm"]["longer"].get<double>(), 0.0);
+    EXPECT_NE(RunCli(Design({"--analyse", "--slot-length", "resonant"}))
+                  .out.find("An error common to every slot's length that alone gives VSWR 1.5"),
+              std::string::npos);
     // Each slot's share of the power is its conductance as cut.
     for (const auto& slot : r["slots"]) {
         EXPECT_NEAR(slot["conductance"].get<double>(), 1.0 / 8.0, 0.01);
