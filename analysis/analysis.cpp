@@ -47,17 +47,25 @@ std::string Millimetres(double mm)
     return fmt::format("{:.2f} mm", mm);
 }
 
+// The slot model's resonant length at the design frequency for slots of
+// this cut, the first slot's offset and the guide.
+std::optional<double> ResonantLengthOf(const ArrayModel& model)
+{
+    const double offset = model.slots.empty() ? 0.0 : std::fabs(model.slots.front().offsetMm);
+    const auto resonant =
+        slot::ResonantLengthMm({model.wideMm, model.narrowMm}, model.cut->widthMm, offset,
+                               model.cut->wallMm, model.designFrequencyMHz);
+    return resonant ? std::optional(*resonant) : std::nullopt;
+}
+
 // The statements for this array: as cut, the first names its cut and the
 // slot model's resonant length at the design frequency.
-std::vector<std::string> StatementsFor(const ArrayModel& model)
+std::vector<std::string> StatementsFor(const ArrayModel& model, std::optional<double> resonant)
 {
     if (!model.cut) {
         return {kStatements.begin(), kStatements.end()};
     }
     const SlotShape& cut = *model.cut;
-    const double offset = model.slots.empty() ? 0.0 : std::fabs(model.slots.front().offsetMm);
-    const auto resonant = slot::ResonantLengthMm({model.wideMm, model.narrowMm}, cut.widthMm,
-                                                 offset, cut.wallMm, model.designFrequencyMHz);
     std::string caveat = fmt::format(
         "These figures are for the slots as cut: {} long and {} wide through a {} wall, each with "
         "the slot model's admittance at every frequency",
@@ -124,7 +132,10 @@ Result<Analysis> Analyse(const ArrayModel& model, const AnalysisOptions& options
     analysis.slots = SlotsOf(solution);
     analysis.tolerance = *tolerance;
     analysis.systematic = AnalyseSystematic(model, options.tolerance.toleranceMm);
-    analysis.statements = StatementsFor(model);
+    if (model.cut) {
+        analysis.resonantLengthMm = ResonantLengthOf(model);
+    }
+    analysis.statements = StatementsFor(model, analysis.resonantLengthMm);
     return analysis;
 }
 

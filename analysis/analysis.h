@@ -44,6 +44,7 @@ struct Analysis {
     std::vector<SlotFigures> slots;
     ToleranceFigures tolerance;
     std::optional<SystematicFigures> systematic; // for slots as cut
+    std::optional<double> resonantLengthMm;      // the slot model's, for slots as cut
     // What each model is and leaves out, the first about the slots' cut.
     std::vector<std::string> statements;
 };

@@ -24,6 +24,15 @@ template <class Step> auto Observed(const FullWaveObserver& observer, Step&& ste
     return result;
 }
 
+// The slot model's resonant length for the laid-out design through a wall.
+std::expected<double, std::string> ResonantLengthOf(const Outcome& outcome, double wallMm)
+{
+    const design::Layout& layout = *outcome.layout;
+    return slot::ResonantLengthMm(
+        {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)}, layout.slotWidthMm,
+        layout.slotOffsetMm, wallMm, outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+}
+
 // The array as it is to be cut, for the engine.
 fullwave::Job JobFor(const Settings& settings, const Outcome& outcome)
 {
@@ -68,13 +77,8 @@ bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome
     // the wavelength, the design's own.
     const double start =
         outcome.resonantMm
-            .or_else([&] {
-                const auto found = slot::ResonantLengthMm(
-                    {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)},
-                    layout.slotWidthMm, layout.slotOffsetMm, *settings.wallMm, job.designMHz);
-                return found ? std::optional(*found) : std::nullopt;
-            })
-            .value_or(outcome.halfWavelengthMm);
+            ? *outcome.resonantMm
+            : ResonantLengthOf(outcome, *settings.wallMm).value_or(outcome.halfWavelengthMm);
     // The slots' susceptances add at the design frequency: the model's
     // slope of one against its length, times their number.
     const slot::Guide guide{layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)};
@@ -128,9 +132,7 @@ bool Verify(const Settings& settings, const fullwave::EngineSetup& engine, Outco
 void CompareWithResonant(const analysis::ArrayModel& model, Outcome& outcome)
 {
     const double f0 = model.designFrequencyMHz;
-    const double offset = model.slots.empty() ? 0.0 : std::fabs(model.slots.front().offsetMm);
-    const auto resonant = slot::ResonantLengthMm({model.wideMm, model.narrowMm}, model.cut->widthMm,
-                                                 offset, model.cut->wallMm, f0);
+    const auto& resonant = outcome.prediction->resonantLengthMm;
     if (!resonant || std::fabs(model.cut->lengthMm / *resonant - 1.0) <= 0.001) {
         return;
     }
@@ -165,11 +167,7 @@ Outcome Calculate(const Settings& settings)
     outcome.layout = std::move(*laidOut);
     outcome.halfWavelengthMm = outcome.layout->slotLengthMm;
     if (settings.resonantLength) {
-        const design::Layout& layout = *outcome.layout;
-        auto resonant = slot::ResonantLengthMm(
-            {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)},
-            layout.slotWidthMm, layout.slotOffsetMm, settings.wallMm.value_or(0.0),
-            outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+        const auto resonant = ResonantLengthOf(outcome, settings.wallMm.value_or(0.0));
         if (!resonant) {
             outcome.failure =
                 Failure{.stage = Failure::Stage::ResonantLength, .message = resonant.error()};
