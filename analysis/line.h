@@ -29,6 +29,17 @@ inline void Advance(LineState& s, double cosine, double sine, double conductance
     s = {{vr, vi}, {ir, ii}};
 }
 
+// The same with a slot of complex admittance y = g + jb.
+inline void Advance(LineState& s, double cosine, double sine, std::complex<double> admittance)
+{
+    Advance(s, cosine, sine, 0.0);
+    const double g = admittance.real();
+    const double b = admittance.imag();
+    const double vr = s.voltage.real();
+    const double vi = s.voltage.imag();
+    s.current += std::complex<double>(g * vr - b * vi, g * vi + b * vr);
+}
+
 inline bool NeedsRescale(const LineState& s)
 {
     // Squares, not magnitudes: a square root per slot would cost more than the step.

@@ -45,8 +45,8 @@ inline constexpr std::string_view kToleranceStatement =
 inline constexpr std::array kStatements{kResonanceCaveat, kMatchStatement, kPatternStatement,
                                         kDirectivityStatement, kToleranceStatement};
 
-// For slots whose cut is known, the match sees each slot's admittance as
-// cut; the tolerance run stays with the resonant model above.
+// For slots whose cut is known, the match and the tolerance run see each
+// slot's admittance as cut.
 inline constexpr std::string_view kMatchAsCutStatement =
     "Match: the guide is a lossless TE10 line shorted at the end plate, and each slot a shunt "
     "admittance g + jb at each frequency from a moment-method model of the slot as cut (its "
@@ -56,11 +56,12 @@ inline constexpr std::string_view kMatchAsCutStatement =
     "higher.";
 
 inline constexpr std::string_view kToleranceAsCutStatement =
-    "Tolerance: a Monte Carlo run at the design frequency of slots cut to resonate there, each a "
-    "conductance following Stevenson's formula, each slot's distance from the centreline and "
-    "position along the guide off by independent errors uniform within the tolerance, the end "
-    "plate fixed; the mistakes made in every slot at once (a template printed off scale or laid "
-    "off to one side, every slot cut too long or short) are given apart, for the slots as cut; "
-    "independent errors in each slot's length and width are left out.";
+    "Tolerance: a Monte Carlo run at the design frequency of the slots as cut, each slot's "
+    "distance from the centreline, position along the guide, length and width off by "
+    "independent errors uniform within the tolerance, the end plate fixed, each slot's "
+    "admittance moved to first order in its errors (an offset error scaling it as the "
+    "coupling sin^2(pi x / a)); the mistakes made in every slot at once (a template printed off "
+    "scale or laid off to one side, every slot cut too long or short) are given apart; "
+    "everything the match model leaves out is left out here too.";
 
 } // namespace pelorin::analysis

@@ -1,11 +1,14 @@
 #include "analysis/tolerance.h"
 
 #include "analysis/line.h"
+#include "slot/admittance.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -19,30 +22,100 @@ double Uniform(std::mt19937_64& engine, double t)
     return t * (2.0 * unit - 1.0);
 }
 
+// For slots as cut, each slot's admittance at the design frequency from the
+// slot model, and how it moves with each error alone: a parabola through
+// the model's values at the error's extremes, +-t, which holds the fall of
+// the conductance either side of resonance that a straight line would miss.
+// The errors' cross terms are left out: second order in two small errors.
+enum Error : std::size_t { kOffset, kLength, kWidth, kErrors };
+
+struct Parabola {
+    std::complex<double> slope;
+    std::complex<double> halfCurvature;
+
+    std::complex<double> At(double e) const { return e * (slope + e * halfCurvature); }
+};
+
+struct CutSlot {
+    std::complex<double> admittance;
+    std::array<Parabola, kErrors> moves; // the offset's outwards
+};
+
+struct CutSlots {
+    std::vector<CutSlot> slots;
+};
+
+CutSlots CutSlotsOf(const ArrayModel& model, double toleranceMm)
+{
+    const double h = std::max(toleranceMm, 0.005); // no narrower than the model resolves
+    const SlotShape& cut = *model.cut;
+    const auto at = [&](double offset, double length, double width) {
+        return slot::Admittance({model.wideMm, model.narrowMm}, {length, width, offset, cut.wallMm},
+                                model.designFrequencyMHz);
+    };
+    std::map<double, CutSlot> byOffset; // a uniform array asks for one offset only
+    CutSlots slots;
+    for (const SlotSite& site : model.slots) {
+        const double x = std::abs(site.offsetMm);
+        auto found = byOffset.find(x);
+        if (found == byOffset.end()) {
+            CutSlot slot{at(x, cut.lengthMm, cut.widthMm), {}};
+            for (std::size_t error = 0; error < kErrors; ++error) {
+                std::array<double, kErrors> plus{x, cut.lengthMm, cut.widthMm};
+                std::array<double, kErrors> minus = plus;
+                plus[error] += h;
+                minus[error] -= h;
+                const auto up = at(plus[0], plus[1], plus[2]);
+                const auto down = at(minus[0], minus[1], minus[2]);
+                slot.moves[error] = {(up - down) / (2.0 * h),
+                                     (up - 2.0 * slot.admittance + down) / (2.0 * h * h)};
+            }
+            found = byOffset.emplace(x, slot).first;
+        }
+        slots.slots.push_back(found->second);
+    }
+    return slots;
+}
+
+// sin^2 of the slot's offset angle moved by errorMm, over its own.
+double OffsetScale(double offsetMm, double errorMm, double wideMm)
+{
+    return OffsetSineSquared(std::abs(offsetMm) + errorMm, wideMm) /
+           OffsetSineSquared(offsetMm, wideMm);
+}
+
 double ReflectionWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide,
-                                 double errorMm)
+                                 const CutSlots* cut, double errorMm)
 {
     std::vector<double> gaps;
     std::vector<double> sines;
+    std::vector<std::complex<double>> admittances;
     double previous = 0.0;
-    for (const SlotSite& slot : model.slots) {
+    for (std::size_t n = 0; n < model.slots.size(); ++n) {
+        const SlotSite& slot = model.slots[n];
         gaps.push_back(slot.centreMm - previous);
         sines.push_back(OffsetSineSquared(std::abs(slot.offsetMm) + errorMm, model.wideMm));
+        if (cut != nullptr) {
+            admittances.push_back(cut->slots[n].admittance *
+                                  OffsetScale(slot.offsetMm, errorMm, model.wideMm));
+        }
         previous = slot.centreMm;
     }
     const LineState end =
-        CarryFromShort(gaps, sines, guide.conductanceFactor, guide.phaseConstantPerMm);
+        cut != nullptr
+            ? CarryFromShort(gaps, admittances, guide.phaseConstantPerMm)
+            : CarryFromShort(gaps, sines, guide.conductanceFactor, guide.phaseConstantPerMm);
     return std::abs(Reflection(end));
 }
 
 // The error, from 0 towards `limit`, at which the reflection first reaches
 // `target`: stepped out, then bisected.
 std::optional<double> ErrorReaching(const ArrayModel& model, const GuideAtFrequency& guide,
-                                    double limit, double target)
+                                    const CutSlots* cut, double limit, double target)
 {
     const double step = model.wideMm / 400.0;
     const auto reaches = [&](double e) {
-        return ReflectionWithOffsetError(model, guide, e) >= target;
+        return ReflectionWithOffsetError(model, guide, cut, e) >= target;
     };
     if (reaches(0.0)) {
         return std::nullopt;
@@ -115,6 +188,34 @@ Nominal NominalOf(const ArrayModel& model, const GuideAtFrequency& guide)
     return nominal;
 }
 
+// One run of slots as cut: each slot's offset, centre, length and width
+// errors drawn in that order.
+double RunOnceAsCut(const Nominal& nominal, const CutSlots& cut, const GuideAtFrequency& guide,
+                    double t, std::mt19937_64& engine)
+{
+    LineState s{0.0, 1.0};
+    std::complex<double> previousShift = 1.0; // the end plate stays put
+    for (std::size_t k = 0; k < nominal.offset.size(); ++k) {
+        const double e = Uniform(engine, t);
+        const double ePrime = Uniform(engine, t);
+        const double eLength = Uniform(engine, t);
+        const double eWidth = Uniform(engine, t);
+        const CutSlot& slot = cut.slots[k];
+        const std::complex<double> y = slot.admittance + slot.moves[kOffset].At(e) +
+                                       slot.moves[kLength].At(eLength) +
+                                       slot.moves[kWidth].At(eWidth);
+        const std::complex<double> shift = Rotation(guide.phaseConstantPerMm * ePrime);
+        const std::complex<double> section = nominal.section[k] * shift * std::conj(previousShift);
+        previousShift = shift;
+        Advance(s, section.real(), section.imag(), y);
+        if (NeedsRescale(s)) {
+            s.voltage /= kRescaleAbove;
+            s.current /= kRescaleAbove;
+        }
+    }
+    return Vswr(std::abs(Reflection(s)));
+}
+
 double RunOnce(const Nominal& nominal, const ArrayModel& model, const GuideAtFrequency& guide,
                double t, std::mt19937_64& engine)
 {
@@ -146,14 +247,16 @@ double RunOnce(const Nominal& nominal, const ArrayModel& model, const GuideAtFre
 }
 
 std::vector<double> RunMonteCarlo(const ArrayModel& model, const GuideAtFrequency& guide,
-                                  const ToleranceOptions& options)
+                                  const CutSlots* cut, const ToleranceOptions& options)
 {
     std::mt19937_64 engine(options.seed);
     const Nominal nominal = NominalOf(model, guide);
     std::vector<double> vswr;
     vswr.reserve(static_cast<std::size_t>(options.runs));
     for (int run = 0; run < options.runs; ++run) {
-        vswr.push_back(RunOnce(nominal, model, guide, options.toleranceMm, engine));
+        vswr.push_back(cut != nullptr
+                           ? RunOnceAsCut(nominal, *cut, guide, options.toleranceMm, engine)
+                           : RunOnce(nominal, model, guide, options.toleranceMm, engine));
     }
     return vswr;
 }
@@ -180,7 +283,7 @@ bool ToleranceFits(const ArrayModel& model, double t)
 
 double VswrWithOffsetError(const ArrayModel& model, const GuideAtFrequency& guide, double errorMm)
 {
-    return Vswr(ReflectionWithOffsetError(model, guide, errorMm));
+    return Vswr(ReflectionWithOffsetError(model, guide, nullptr, errorMm));
 }
 
 Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAtFrequency& guide,
@@ -192,7 +295,12 @@ Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAt
     if (options.runs < 1 || options.runs > kMostRuns) {
         return std::unexpected(AnalysisError{AnalysisFailure::BadRunCount, {}});
     }
-    const Spread spread = SpreadOf(RunMonteCarlo(model, guide, options));
+    std::optional<CutSlots> cut;
+    if (model.cut) {
+        cut = CutSlotsOf(model, options.toleranceMm);
+    }
+    const CutSlots* asCut = cut ? &*cut : nullptr;
+    const Spread spread = SpreadOf(RunMonteCarlo(model, guide, asCut, options));
     double nearest = model.wideMm / 2.0;
     double farthest = 0.0;
     for (const SlotSite& slot : model.slots) {
@@ -200,14 +308,15 @@ Result<ToleranceFigures> AnalyseTolerance(const ArrayModel& model, const GuideAt
         farthest = std::max(farthest, std::abs(slot.offsetMm));
     }
     const double target = ReflectionForVswr(1.5);
-    return ToleranceFigures{options.toleranceMm,
-                            options.runs,
-                            options.seed,
-                            spread.median,
-                            spread.percentile95,
-                            spread.worst,
-                            ErrorReaching(model, guide, -nearest, target),
-                            ErrorReaching(model, guide, model.wideMm / 2.0 - farthest, target)};
+    return ToleranceFigures{
+        options.toleranceMm,
+        options.runs,
+        options.seed,
+        spread.median,
+        spread.percentile95,
+        spread.worst,
+        ErrorReaching(model, guide, asCut, -nearest, target),
+        ErrorReaching(model, guide, asCut, model.wideMm / 2.0 - farthest, target)};
 }
 
 } // namespace pelorin::analysis

@@ -37,7 +37,10 @@ bool ToleranceFits(const ArrayModel& model, double toleranceMm);
 
 // Each run moves every slot's distance from the centreline by e and its
 // centre by e', independent and uniform in +-t, drawn for slot 1 to N in turn,
-// e before e'. The draws come from std::mt19937_64's raw output, whose
+// e before e'. For slots whose cut is known, each slot is the slot model's
+// admittance as cut, and its length and width are off by two more such
+// errors, drawn after e'; the offset error that alone gives VSWR 1.5 is then
+// found for them too. The draws come from std::mt19937_64's raw output, whose
 // sequence the C++ standard fixes, so a seed gives the same runs everywhere.
 // Fails when t is so large that a slot could pass a neighbour, the end plate
 // or a side wall. `guide` is the guide at the design frequency.

@@ -20,7 +20,7 @@ nlohmann::json Geometry(const Job& job)
                          {"length_mm", slot.lengthMm},
                          {"width_mm", slot.widthMm}});
     }
-    return {
+    nlohmann::json json = {
         {"schema", 1},
         {"guide", {{"wide_mm", job.wideMm}, {"narrow_mm", job.narrowMm}, {"wall_mm", job.wallMm}}},
         {"design_mhz", job.designMHz},
@@ -30,6 +30,10 @@ nlohmann::json Geometry(const Job& job)
         {"mesh", Name(job.mesh)},
         {"port_check",
          job.portCheck.empty() ? nlohmann::json(nullptr) : nlohmann::json(job.portCheck)}};
+    if (job.groundPlane) {
+        json["ground_plane"] = true; // absent otherwise, so the bare tube's cached runs still hold
+    }
+    return json;
 }
 
 // FNV-1a: a stable hash, the same on every machine and every run.

@@ -57,6 +57,10 @@ struct Job {
     // must reflect everything) or running into the absorber ("matched",
     // which must reflect nothing), to check the port and mesh.
     std::string portCheck;
+    // The slotted wall's outer face carried on sideways and lengthways into
+    // the absorber: an infinite, flat ground plane in place of the bare
+    // tube's outside, as the slot model assumes. For validating that model.
+    bool groundPlane = false;
 };
 
 // The two checks of a port, as jobs: the guide, sweep and mesh of `array`.

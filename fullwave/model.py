@@ -69,6 +69,7 @@ class Job:
     slots: list  # sorted along the guide; empty for a port check
     end_plate: float  # z of the end plate's inside face; a matched check's reference plane
     feed: float | None  # guide between the last slot and the port; None: the default
+    ground_plane: bool = False  # the slotted wall carried on into the absorber
 
 
 @dataclass
@@ -104,6 +105,7 @@ class Plan:
     nf2ff: tuple | None = None  # (start, stop)
     probe_y: float = 0.0
     base: float = 0.0  # cell size (mm) in the guide and the air
+    ground_plane: bool = False
 
     @property
     def cells(self):
@@ -205,8 +207,23 @@ def read_job(job):
     feed = job.get("feed_length_mm")
     if feed is not None:
         feed = _number(job, "feed_length_mm", "job")
+    ground_plane = job.get("ground_plane", False)
+    if not isinstance(ground_plane, bool):
+        raise JobError("ground_plane must be true or false")
     return Job(
-        a, b, wall, design_hz, low_hz, high_hz, points, mesh_name, kind, slots, end_plate, feed
+        a,
+        b,
+        wall,
+        design_hz,
+        low_hz,
+        high_hz,
+        points,
+        mesh_name,
+        kind,
+        slots,
+        end_plate,
+        feed,
+        ground_plane,
     )
 
 
@@ -233,6 +250,9 @@ def geometry(j, base):
     z_meas = last_end + (0.75 * lg if j.feed is None else j.feed)
     z_exc = z_meas + 4 * base
     gap = AIR_GAP * free_wavelength(j.design_hz)  # air between the tube and the absorber
+    # Over a ground plane the slot's field spreads sideways along the plane
+    # before it meets the absorber; give it room.
+    side = 2 * gap if j.ground_plane else gap
 
     if j.kind == "matched":
         # The guide runs on into the absorber, which takes what reaches it.
@@ -240,12 +260,12 @@ def geometry(j, base):
     else:
         z_low = j.end_plate - j.wall - gap
     air = (
-        (-j.wall - gap, j.a + j.wall + gap),
+        (-j.wall - side, j.a + j.wall + side),
         (-j.wall - gap, j.b + j.wall + gap),
         (z_low, z_exc + 4 * base),
     )
     nf2ff = None
-    if j.kind == "array":
+    if j.kind == "array" and not j.ground_plane:  # a plane through the box has no pattern
         # Halfway between the tube and the absorber; its face on the feed side
         # lies between the last slot and the port.
         h = gap / 2
@@ -321,6 +341,7 @@ def plan(job):
         nf2ff=g.nf2ff,
         probe_y=g.probe_y,
         base=base,
+        ground_plane=j.ground_plane,
     )
 
 
@@ -364,6 +385,9 @@ def build(p, threads, max_timesteps):
     metal.AddBox([a, 0, z_lo], [a + t, b, z_hi], priority=10)
     if p.end_plate is not None:
         metal.AddBox([-t, -t, p.end_plate - t], [a + t, b + t, p.end_plate], priority=10)
+    if p.ground_plane:
+        x, z = p.lines["x"], p.lines["z"]
+        metal.AddBox([x[0], b, z[0]], [x[-1], b + t, z[-1]], priority=10)
 
     probes = []
     if p.slots:

@@ -256,6 +256,8 @@ def post_process(work, p, port, box, probes):
             }
         )
     result["slot_voltages"] = slot_voltages
+    if box is None:
+        return result
 
     progress(stage="nf2ff")
     _mask_feed(work, p)

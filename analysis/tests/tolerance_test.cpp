@@ -3,6 +3,7 @@
 #include "analysis/systematic.h"
 #include "analysis/tolerance.h"
 #include "designs.h"
+#include "slot/admittance.h"
 
 #include "testing/row_name.h"
 
@@ -204,6 +205,58 @@ ArrayModel ResonantEight()
 double VswrAtDesign(const ArrayModel& model)
 {
     return MatchAt(LineOf(model), model.designFrequencyMHz)->vswr;
+}
+
+// Twenty runs of two slots as cut, redone by hand with the slot model's own
+// admittance for each slot's drawn offset, length and width (drawn in that
+// order, after its position): the run's first-order admittances hold to a
+// small part of the spread the errors make.
+TEST(ToleranceAsCut, draws_offset_position_length_and_width_and_moves_each_admittance)
+{
+    ArrayModel model = ResonantEight();
+    model.slots.resize(2);
+    const GuideAtFrequency guide = DesignGuide(model);
+    const SlotShape cut = *model.cut;
+    constexpr double t = 0.05;
+    constexpr std::uint64_t seed = 4242;
+    constexpr int runs = 20;
+    std::mt19937_64 engine(seed);
+    const auto draw = [&] {
+        return t * (2.0 * static_cast<double>(engine() >> 11) / 0x1.0p53 - 1.0);
+    };
+    const double beta = 2.0 * std::numbers::pi / guide.guideWavelengthMm;
+    const std::complex<double> j(0.0, 1.0);
+    std::vector<double> vswr;
+    for (int run = 0; run < runs; ++run) {
+        std::complex<double> y = 0.0;
+        double previous = 0.0;
+        bool first = true;
+        for (const SlotSite& site : model.slots) {
+            const double offset = std::abs(site.offsetMm) + draw();
+            const double centre = site.centreMm + draw();
+            const double length = cut.lengthMm + draw();
+            const double width = cut.widthMm + draw();
+            const std::complex<double> own =
+                slot::Admittance({model.wideMm, model.narrowMm},
+                                 {length, width, offset, cut.wallMm}, model.designFrequencyMHz);
+            const double tn = std::tan(beta * (centre - previous));
+            y = first ? -j / tn : (y + j * tn) / (1.0 + j * y * tn);
+            y += own;
+            previous = centre;
+            first = false;
+        }
+        const double r = std::abs((1.0 - y) / (1.0 + y));
+        vswr.push_back((1.0 + r) / (1.0 - r));
+    }
+    std::ranges::sort(vswr);
+    const double spread = vswr.back() - vswr.front();
+    ASSERT_GT(spread, 0.01);
+
+    const auto figures = AnalyseTolerance(model, guide, {t, runs, seed});
+    ASSERT_TRUE(figures.has_value());
+    EXPECT_NEAR(figures->vswrMedian, (vswr[9] + vswr[10]) / 2.0, 0.02 * spread);
+    EXPECT_NEAR(figures->vswr95th, vswr[18], 0.02 * spread);
+    EXPECT_NEAR(figures->vswrWorst, vswr[19], 0.02 * spread);
 }
 
 // A builder's mistake in every slot at once: a length error either way

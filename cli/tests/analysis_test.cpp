@@ -167,8 +167,11 @@ TEST(Analyse, the_sweep_tolerance_runs_and_seed_are_the_users)
     const auto a = nlohmann::json::parse(run.out)["analysis"];
     ASSERT_EQ(a["match"].size(), 71u);
     EXPECT_EQ(a["match"][70]["mhz"], 10700.0);
-    // No machining error, no mismatch, in every run.
-    EXPECT_NEAR(a["tolerance"]["vswr_worst"].get<double>(), 1.0, 1e-5);
+    // No machining error: every run is the design as predicted.
+    EXPECT_NEAR(a["tolerance"]["vswr_worst"].get<double>(), a["design"]["vswr"].get<double>(),
+                1e-6);
+    EXPECT_NEAR(a["tolerance"]["vswr_median"].get<double>(), a["design"]["vswr"].get<double>(),
+                1e-6);
     EXPECT_EQ(a["tolerance"]["runs"], 50);
     EXPECT_EQ(a["tolerance"]["seed"], 7);
 

@@ -77,10 +77,9 @@ TEST_F(Plots, the_report_keeps_design_prediction_plots_template_and_cutting_list
                              PathOf("r.pdf"), "--paper", "letter"});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const std::string text = Shell(std::string(PDFTOTEXT) + " " + PathOf("r.pdf") + " -");
-    for (const char* part :
-         {"16 slots in WR-90", "Cutoff frequency: 6,561.68MHz", "Prediction",
-          "slots cut to resonate", "Directivity", "VSWR 1.5", "relative power (dB)",
-          "Print at 100 % (actual size)", "Cutting list", "16"}) {
+    for (const char* part : {"16 slots in WR-90", "Cutoff frequency: 6,561.68MHz", "Prediction",
+                             "the slots as cut", "Directivity", "VSWR 1.5", "relative power (dB)",
+                             "Print at 100 % (actual size)", "Cutting list", "16"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_GE(Pages(PathOf("r.pdf")), 5);
