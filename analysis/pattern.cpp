@@ -95,40 +95,72 @@ std::optional<std::ptrdiff_t> FirstMinimum(const Grid& grid, std::ptrdiff_t peak
     return std::nullopt;
 }
 
-// Highest point of the grid in [from, to], refined unless it is an end of
-// the range.
-double HighestIn(const ArrayPattern& pattern, const Grid& grid, std::ptrdiff_t from,
-                 std::ptrdiff_t to)
+// Every local top of the grid outside the main lobe, refined: its angle's
+// sine and its power.
+std::vector<std::pair<double, double>> LobesOutside(const ArrayPattern& pattern, const Grid& grid,
+                                                    std::ptrdiff_t peak)
 {
-    std::ptrdiff_t best = from;
-    for (std::ptrdiff_t m = from; m <= to; ++m) {
-        if (grid.At(m) > grid.At(best)) {
-            best = m;
-        }
-    }
-    if (best == 0 || best == grid.Last()) {
-        return grid.At(best);
-    }
-    const double u = RefineMaximum(pattern, grid.U(best - 1), grid.U(best + 1));
-    return std::max(grid.At(best), pattern.Power(u));
-}
-
-std::optional<double> HighestSidelobe(const ArrayPattern& pattern, const Grid& grid,
-                                      std::ptrdiff_t peak)
-{
+    std::vector<std::pair<double, double>> lobes;
     const auto left = FirstMinimum(grid, peak, -1);
     const auto right = FirstMinimum(grid, peak, +1);
-    if (!left && !right) {
-        return std::nullopt;
-    }
-    double highest = 0.0;
+    const auto add = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
+        for (std::ptrdiff_t m = from; m <= to; ++m) {
+            const bool above = m == 0 || grid.At(m) >= grid.At(m - 1);
+            const bool below = m == grid.Last() || grid.At(m) > grid.At(m + 1);
+            if (!above || !below) {
+                continue;
+            }
+            if (m == 0 || m == grid.Last()) {
+                lobes.emplace_back(grid.U(m), grid.At(m));
+                continue;
+            }
+            const double u = RefineMaximum(pattern, grid.U(m - 1), grid.U(m + 1));
+            lobes.emplace_back(u, std::max(grid.At(m), pattern.Power(u)));
+        }
+    };
     if (left && *left > 0) {
-        highest = std::max(highest, HighestIn(pattern, grid, 0, *left - 1));
+        add(0, *left - 1);
     }
     if (right && *right < grid.Last()) {
-        highest = std::max(highest, HighestIn(pattern, grid, *right + 1, grid.Last()));
+        add(*right + 1, grid.Last());
     }
-    return highest;
+    return lobes;
+}
+
+// The array factor alone, without the slot's own pattern, which vanishes
+// at the ends of the range.
+double ArrayFactorPower(const ArrayPattern& pattern, double u)
+{
+    return std::norm(pattern.ArrayFactor(u));
+}
+
+void SortLobes(const ArrayPattern& pattern, const Grid& grid, std::ptrdiff_t peak, double peakU,
+               PatternFigures& figures)
+{
+    const double mainFactor = ArrayFactorPower(pattern, peakU);
+    const double gratingAbove = mainFactor * std::pow(10.0, -kGratingLobeWithinDb / 10.0);
+    std::optional<double> highest;
+    bool anyLobe = false;
+    for (const auto& [u, power] : LobesOutside(pattern, grid, peak)) {
+        anyLobe = true;
+        if (ArrayFactorPower(pattern, u) >= gratingAbove) {
+            figures.gratingLobes.push_back({Degrees(u), Decibels(power / figures.peakPower)});
+        } else {
+            highest = std::max(highest.value_or(0.0), power);
+        }
+    }
+    if (highest) {
+        figures.highestSidelobeDb = Decibels(*highest / figures.peakPower);
+    } else if (!anyLobe && (FirstMinimum(grid, peak, -1) || FirstMinimum(grid, peak, +1))) {
+        // A minimum with nothing beyond it but the falling slot pattern.
+        figures.highestSidelobeDb = kPatternFloorDb;
+    }
+}
+
+double RelativeDb(const ArrayPattern& pattern, const PatternFigures& figures, double deg)
+{
+    return figures.peakPower > 0.0 ? Decibels(pattern.Power(SineOf(deg)) / figures.peakPower)
+                                   : kPatternFloorDb;
 }
 
 void ListPattern(const ArrayPattern& pattern, PatternFigures& figures)
@@ -136,10 +168,19 @@ void ListPattern(const ArrayPattern& pattern, PatternFigures& figures)
     const int steps = static_cast<int>(std::lround(180.0 / kPatternStepDeg));
     for (int i = 0; i <= steps; ++i) {
         const double deg = -90.0 + kPatternStepDeg * i;
-        const double power = pattern.Power(SineOf(deg));
         figures.anglesDeg.push_back(deg);
-        figures.relativeDb.push_back(figures.peakPower > 0.0 ? Decibels(power / figures.peakPower)
-                                                             : kPatternFloorDb);
+        figures.relativeDb.push_back(RelativeDb(pattern, figures, deg));
+    }
+    const double finest = 180.0 / (kMostPlotPoints - 1);
+    const double step =
+        figures.beamwidthDeg
+            ? std::clamp(*figures.beamwidthDeg / kPlotPointsPerBeamwidth, finest, kPatternStepDeg)
+            : kPatternStepDeg;
+    const int plotSteps = static_cast<int>(std::ceil(180.0 / step));
+    for (int i = 0; i <= plotSteps; ++i) {
+        const double deg = -90.0 + 180.0 * i / plotSteps;
+        figures.plotAnglesDeg.push_back(deg);
+        figures.plotRelativeDb.push_back(RelativeDb(pattern, figures, deg));
     }
 }
 
@@ -168,10 +209,10 @@ PatternFigures AnalysePattern(const ArrayPattern& pattern)
     const auto high = HalfPowerDeg(pattern, grid, peak, +1, half);
     if (low && high) {
         figures.beamwidthDeg = *high - *low;
+        figures.halfPowerLowDeg = low;
+        figures.halfPowerHighDeg = high;
     }
-    if (const auto sidelobe = HighestSidelobe(pattern, grid, peak)) {
-        figures.highestSidelobeDb = Decibels(*sidelobe / figures.peakPower);
-    }
+    SortLobes(pattern, grid, peak, peakU, figures);
     ListPattern(pattern, figures);
     return figures;
 }

@@ -13,6 +13,19 @@ inline constexpr double kPatternStepDeg = 0.5;
 inline constexpr double kPatternFloorDb = -100.0;
 // The half-power points are root-found to this.
 inline constexpr double kBeamwidthToleranceDeg = 0.001;
+// The pattern for drawing is listed at least this many times a beamwidth,
+// and at most so many points that a page of them stays small.
+inline constexpr double kPlotPointsPerBeamwidth = 20.0;
+inline constexpr int kMostPlotPoints = 20'001;
+// A lobe away from the main one whose array factor comes within this of the
+// main lobe's is a grating lobe: the spacing repeats the beam there. A
+// sidelobe of any practical taper is far below it.
+inline constexpr double kGratingLobeWithinDb = 3.0;
+
+struct GratingLobe {
+    double deg;
+    double relativeDb; // with the slot's own pattern, which lowers it off the normal
+};
 
 struct PatternFigures {
     double peakDeg;   // from the wall's normal, positive towards the generator
@@ -20,11 +33,20 @@ struct PatternFigures {
     // Absent when the pattern does not fall to half power on both sides
     // within +-90 degrees.
     std::optional<double> beamwidthDeg;
+    std::optional<double> halfPowerLowDeg; // the beam's edges, each side of the peak
+    std::optional<double> halfPowerHighDeg;
     // The largest |F|^2 outside the main lobe, which is bounded by the first
-    // minimum on each side; absent when there is no minimum on either side.
+    // minimum on each side, leaving out grating lobes; absent when there is
+    // no minimum on either side, or no lobe but grating lobes.
     std::optional<double> highestSidelobeDb;
+    std::vector<GratingLobe> gratingLobes; // from -90 to 90 degrees
+    // Every kPatternStepDeg, as listed for reading.
     std::vector<double> anglesDeg;
     std::vector<double> relativeDb;
+    // Finer where the beam is narrow, for drawing: kPlotPointsPerBeamwidth
+    // points a beamwidth, never coarser than the listing.
+    std::vector<double> plotAnglesDeg;
+    std::vector<double> plotRelativeDb;
 };
 
 PatternFigures AnalysePattern(const ArrayPattern& pattern);

@@ -59,8 +59,9 @@ inline constexpr std::string_view kToleranceAsCutStatement =
     "Tolerance: a Monte Carlo run at the design frequency of the slots as cut, each slot's "
     "distance from the centreline, position along the guide, length and width off by "
     "independent errors uniform within the tolerance, the end plate fixed, each slot's "
-    "admittance moved to first order in its errors (an offset error scaling it as the "
-    "coupling sin^2(pi x / a)); the mistakes made in every slot at once (a template printed off "
+    "admittance moved by each error along a parabola through the slot model's values at the "
+    "tolerance's ends (cross terms between errors left out); the mistakes made in every slot at "
+    "once (a template printed off "
     "scale or laid off to one side, every slot cut too long or short) are given apart; "
     "everything the match model leaves out is left out here too.";
 

@@ -34,6 +34,19 @@ void BM_WholeAnalysis(benchmark::State& state)
 }
 BENCHMARK(BM_WholeAnalysis)->Arg(8)->Arg(16)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The same with the slots as cut through the standard tube's 1.27 mm wall,
+// as --analyse runs by default: the slot model at every sweep step and in
+// the Monte Carlo.
+void BM_WholeAnalysisAsCut(benchmark::State& state)
+{
+    ArrayModel model = Wr90(static_cast<int>(state.range(0)));
+    model.cut = SlotShape{14.4676, 1.8686, 1.27};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Analyse(model));
+    }
+}
+BENCHMARK(BM_WholeAnalysisAsCut)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // The parts of the 100-slot analysis, to see where the time goes.
 void BM_Sweep(benchmark::State& state)
 {

@@ -3,11 +3,14 @@
 #include "analysis/line.h"
 #include "analysis/statements.h"
 #include "calc/parse_number.h"
+#include "calc/words.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pelorin::cli {
 namespace {
@@ -129,6 +132,17 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
                                                : std::string("wider than the half space"),
                         a.pattern.highestSidelobeDb ? Fixed(*a.pattern.highestSidelobeDb, 2) + " dB"
                                                     : std::string("none"));
+    if (!a.pattern.gratingLobes.empty()) {
+        std::vector<std::string> lobes;
+        for (const analysis::GratingLobe& lobe : a.pattern.gratingLobes) {
+            lobes.push_back(
+                fmt::format("{} deg ({} dB)", Fixed(lobe.deg, 2), Fixed(lobe.relativeDb, 2)));
+        }
+        const std::vector<std::string_view> words(lobes.begin(), lobes.end());
+        text += fmt::format("Grating lobes, the beam repeated by slots more than a free-space "
+                            "wavelength apart: at {}\n",
+                            ListInWords(words));
+    }
     text += fmt::format("Directivity: {}\n", a.directivityDbi ? Fixed(*a.directivityDbi, 2) + " dBi"
                                                               : std::string("nothing radiates"));
     const analysis::ToleranceFigures& t = a.tolerance;

@@ -153,9 +153,16 @@ json MatchJson(const std::vector<analysis::MatchPoint>& points)
 
 json PatternJson(const analysis::PatternFigures& p)
 {
+    json grating = json::array();
+    for (const analysis::GratingLobe& lobe : p.gratingLobes) {
+        grating.push_back({{"deg", lobe.deg}, {"relative_db", lobe.relativeDb}});
+    }
     return {{"peak_deg", p.peakDeg},
             {"beamwidth_deg", Optional(p.beamwidthDeg)},
+            {"half_power_low_deg", Optional(p.halfPowerLowDeg)},
+            {"half_power_high_deg", Optional(p.halfPowerHighDeg)},
             {"highest_sidelobe_db", Optional(p.highestSidelobeDb)},
+            {"grating_lobes", grating},
             {"angles_deg", p.anglesDeg},
             {"relative_db", p.relativeDb}};
 }

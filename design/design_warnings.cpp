@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <optional>
 
 namespace pelorin::design {
@@ -138,6 +139,29 @@ std::optional<std::string> SlotNearSideWall(const DesignValues& values, double)
                        edge, wall - edge);
 }
 
+// Slots half a guide wavelength apart stand more than a free-space
+// wavelength apart close to cutoff: the broadside beam then repeats at
+// sin(psi) = m lambda0 / d, inside the half space in front of the wall.
+std::optional<std::string> GratingLobes(const DesignValues& values, double)
+{
+    const auto spacing = values.Get(Quantity::SlotSpacing);
+    const auto lambda = values.Get(Quantity::FreeSpaceWavelength);
+    if (!spacing || !lambda || !(*lambda > 0.0) || !(std::fabs(*spacing) >= *lambda)) {
+        return std::nullopt;
+    }
+    const double d = std::fabs(*spacing);
+    std::vector<std::string> angles;
+    for (int m = 1; m * *lambda <= d; ++m) {
+        angles.push_back(
+            fmt::format("+-{:.1f}", std::asin(m * *lambda / d) * 180.0 / std::numbers::pi));
+    }
+    const std::vector<std::string_view> words(angles.begin(), angles.end());
+    return fmt::format("The slots stand {:.2f} mm apart, more than the free-space wavelength "
+                       "({:.2f} mm): the beam repeats as grating lobes at {} degrees from the "
+                       "wall's normal.",
+                       d, *lambda, ListInWords(words));
+}
+
 constexpr std::array<WarningRow, kCountOf<WarningKind>> kWarnings{{
     {WarningKind::NegativeInput, "negative-input", NegativeInputs},
     {WarningKind::FractionalSlotCount, "fractional-slot-count", FractionalSlotCount},
@@ -146,6 +170,7 @@ constexpr std::array<WarningRow, kCountOf<WarningKind>> kWarnings{{
     {WarningKind::NearTe20, "near-te20", NearTe20},
     {WarningKind::Te01Propagates, "te01-propagates", Te01Propagates},
     {WarningKind::SlotNearSideWall, "slot-near-side-wall", SlotNearSideWall},
+    {WarningKind::GratingLobes, "grating-lobes", GratingLobes},
 }};
 static_assert(CoversEveryValueInOrder(kWarnings, &WarningRow::kind));
 

@@ -17,6 +17,7 @@ enum class WarningKind {
     NearTe20,
     Te01Propagates,
     SlotNearSideWall,
+    GratingLobes,
     Count
 };
 

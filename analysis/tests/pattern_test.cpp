@@ -133,11 +133,65 @@ TEST(Pattern, a_designed_array_points_broadside_with_uniform_array_sidelobes)
     EXPECT_NEAR(*analysis->pattern.highestSidelobeDb, -13.26, 0.02);
 }
 
+// What the plot draws is what the figures say: at 100 slots the first
+// sidelobe is -13.26 dB and the beam under a degree wide, both lost on a
+// half-degree listing.
+TEST(Pattern, the_plotted_pattern_resolves_the_beam_and_its_sidelobes)
+{
+    const ArrayModel model = testing::Wr90(100);
+    const auto analysis = Analyse(model, {{}, {0.0, 1, 1}});
+    ASSERT_TRUE(analysis.has_value());
+    const PatternFigures& p = analysis->pattern;
+    ASSERT_TRUE(p.beamwidthDeg && p.halfPowerLowDeg && p.halfPowerHighDeg);
+    EXPECT_LT(*p.beamwidthDeg, 1.0);
+    EXPECT_NEAR(*p.halfPowerHighDeg - *p.halfPowerLowDeg, *p.beamwidthDeg, 1e-12);
+    const double step = p.plotAnglesDeg[1] - p.plotAnglesDeg[0];
+    EXPECT_LE(step, *p.beamwidthDeg / 10.0);
+    EXPECT_EQ(p.plotAnglesDeg.front(), -90.0);
+    EXPECT_NEAR(p.plotAnglesDeg.back(), 90.0, 1e-9);
+    double sidelobe = -1e9;
+    for (std::size_t i = 0; i < p.plotAnglesDeg.size(); ++i) {
+        if (std::abs(p.plotAnglesDeg[i]) > *p.beamwidthDeg) {
+            sidelobe = std::max(sidelobe, p.plotRelativeDb[i]);
+        }
+    }
+    EXPECT_NEAR(sidelobe, -13.26, 0.1);
+    EXPECT_TRUE(p.gratingLobes.empty());
+}
+
+// Near cutoff the guide wavelength grows until the slots, half of it apart,
+// stand more than a free-space wavelength apart: the array factor repeats at
+// sin(psi) = m lambda0 / d. At 1.02 times WR-90's cutoff that is about 2.5
+// wavelengths, lobes near +-23 and +-52 degrees.
+TEST(Pattern, a_spacing_past_a_wavelength_gives_grating_lobes_where_the_closed_form_puts_them)
+{
+    const ArrayModel model = testing::Laid({"8", "0.9", "0.4", "6693"});
+    const auto analysis = Analyse(model, {{}, {0.0, 1, 1}});
+    ASSERT_TRUE(analysis.has_value());
+    const double lambda0 = 299792.458 / 6693.0;
+    const double spacing = model.slots[1].centreMm - model.slots[0].centreMm;
+    std::vector<double> expected;
+    for (int m = -2; m <= 2; ++m) {
+        if (m != 0 && std::abs(m * lambda0 / spacing) < 1.0) {
+            expected.push_back(std::asin(m * lambda0 / spacing) * 180.0 / std::numbers::pi);
+        }
+    }
+    const auto& lobes = analysis->pattern.gratingLobes;
+    ASSERT_EQ(lobes.size(), expected.size());
+    for (std::size_t i = 0; i < lobes.size(); ++i) {
+        // The slot's own pattern pulls each lobe's top a little towards the normal.
+        EXPECT_NEAR(lobes[i].deg, expected[i], 1.5) << i;
+        EXPECT_LT(std::abs(lobes[i].deg), std::abs(expected[i]));
+        EXPECT_LT(lobes[i].relativeDb, 0.0);
+    }
+}
+
 // Two unequal radiators 2 wavelengths apart: |F|^2 = (1 + a^2 + 2 a cos(4 pi
 // u)) times the slot's pattern has shallow minima, so the main lobe must end
-// at the first minimum, not the first null. The reference walks the closed
-// form on a much finer grid.
-TEST(Pattern, the_main_lobe_ends_at_the_first_minimum_even_when_it_is_not_a_null)
+// at the first minimum, not the first null. The array factor repeats at u =
+// +-1/2: those lobes are grating lobes, at +-30 degrees, and no sidelobe is
+// left. The reference walks the closed form on a much finer grid.
+TEST(Pattern, the_main_lobe_ends_at_the_first_minimum_and_repeats_are_grating_lobes)
 {
     constexpr double a = 0.5;
     const std::vector<Radiator> pair{{0.0, 1.0}, {2.0 * kWavelengthMm, a}};
@@ -154,8 +208,17 @@ TEST(Pattern, the_main_lobe_ends_at_the_first_minimum_even_when_it_is_not_a_null
         highest = std::max(highest, power(u));
     }
     const PatternFigures figures = AnalysePattern(ArrayPattern(pair, kWavelengthMm));
-    ASSERT_TRUE(figures.highestSidelobeDb.has_value());
-    EXPECT_NEAR(*figures.highestSidelobeDb, 10.0 * std::log10(highest / power(0.0)), 1e-4);
+    EXPECT_FALSE(figures.highestSidelobeDb.has_value());
+    // Repeats at u = +-1/2 and, pulled in by the slot's pattern, which
+    // vanishes at 90 degrees, at u = +-1.
+    ASSERT_EQ(figures.gratingLobes.size(), 4u);
+    double strongest = -1e9;
+    for (const GratingLobe& lobe : figures.gratingLobes) {
+        EXPECT_TRUE(std::abs(std::abs(lobe.deg) - 30.0) < 2.0 || std::abs(lobe.deg) > 55.0)
+            << lobe.deg;
+        strongest = std::max(strongest, lobe.relativeDb);
+    }
+    EXPECT_NEAR(strongest, 10.0 * std::log10(highest / power(0.0)), 1e-4);
 }
 
 TEST(Pattern, nothing_radiating_gives_no_beam_and_a_floor)

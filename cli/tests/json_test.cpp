@@ -84,8 +84,9 @@ TEST(Json, warnings_are_part_of_the_object)
     const auto run = RunCli({"--slots", "40", "--waveguide", "WR-90", "--freq", "7000", "--json"});
     EXPECT_EQ(run.status, kExitSuccess);
     const auto json = nlohmann::json::parse(run.out);
-    ASSERT_EQ(json["warnings"].size(), 1u);
+    ASSERT_EQ(json["warnings"].size(), 2u);
     EXPECT_EQ(json["warnings"][0]["code"], "near-cutoff");
+    EXPECT_EQ(json["warnings"][1]["code"], "grating-lobes");
     EXPECT_NE(json["warnings"][0]["message"].get<std::string>().find("1.25 times"),
               std::string::npos);
     EXPECT_EQ(run.err, "");

@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
     Designs, WarningsOfDesign,
     ::testing::Values(
         Warned{"WR90 in its band", {"40", "0.9", "0.4", "10000"}, {}},
-        Warned{"near TE10 cutoff", {"40", "0.9", "0.4", "7000"}, {NearCutoff}},
+        // Within 1/cos(30 deg) of cutoff the slots stand over a wavelength apart.
+        Warned{"near TE10 cutoff", {"40", "0.9", "0.4", "7000"}, {NearCutoff, GratingLobes}},
+        Warned{
+            "just inside grating lobes", {"40", "0.9", "0.4", "7500"}, {NearCutoff, GratingLobes}},
+        Warned{"just clear of grating lobes", {"40", "0.9", "0.4", "7650"}, {NearCutoff}},
         Warned{"below TE10 cutoff", {"40", "0.9", "0.4", "6000"}, {NearCutoff}},
         Warned{"near TE20 cutoff", {"40", "0.9", "0.4", "12500"}, {NearTe20}},
         Warned{"above TE20 cutoff", {"40", "0.9", "0.4", "14000"}, {Te20Propagates}},
