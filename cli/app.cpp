@@ -258,11 +258,12 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
         return;
     }
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
+    const std::string design = TitleLines(outcome.values, request).front();
     const std::vector<drawing::ChartSpec> charts{
-        MatchChart(*outcome.prediction, f0,
-                   outcome.verification ? &*outcome.verification : nullptr),
+        MatchChart(*outcome.prediction, f0, outcome.verification ? &*outcome.verification : nullptr,
+                   design),
         PatternChart(*outcome.prediction,
-                     outcome.verification ? &outcome.verification->pattern : nullptr)};
+                     outcome.verification ? &outcome.verification->pattern : nullptr, design)};
     if (!options.plotsPath.empty() &&
         !Write(outcome, options.plotsPath, "--plots",
                PlotsFile(charts, FormatOfPath(options.plotsPath) == TemplateFormat::Pdf),

@@ -25,13 +25,22 @@ std::string BandLabel(const char* name, const analysis::Band& band, double f0)
                        Fixed(band.high.mhz, 2), Fixed(band.WidthPercent(f0), 2));
 }
 
+// An angle with its sign, + too, so that a half-power point does not read
+// as a direction.
+std::string Signed(double deg)
+{
+    const std::string text = Fixed(deg, 2);
+    return text.starts_with('-') ? text : "+" + text;
+}
+
 } // namespace
 
 drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
-                              const fullwave::Verification* fullwave)
+                              const fullwave::Verification* fullwave, const std::string& design)
 {
     drawing::ChartSpec chart;
     chart.title = "Match: VSWR and return loss against frequency (predicted)";
+    chart.subtitle = design;
     const double low = a.sweep.points.empty() ? 0.95 * f0 : a.sweep.points.front().mhz;
     const double high = a.sweep.points.empty() ? 1.05 * f0 : a.sweep.points.back().mhz;
     chart.x = {"frequency (MHz)", low, high};
@@ -66,19 +75,26 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
                                BandLabel("VSWR < 1.5", *a.vswrBelow1_5, f0)});
     }
     chart.markers = {{f0, fmt::format("design {} MHz", Fixed(f0, 2))}};
+    if (!a.sweep.skippedMHz.empty()) {
+        // Where the guide is cut off there is no curve; say so over the gap.
+        chart.bands.push_back({a.sweep.skippedMHz.front(), a.sweep.skippedMHz.back(),
+                               "not computed: below the guide's cutoff"});
+    }
     return chart;
 }
 
 drawing::ChartSpec PatternChart(const analysis::Analysis& a,
-                                const analysis::PatternFigures* fullwave)
+                                const analysis::PatternFigures* fullwave, const std::string& design)
 {
     drawing::ChartSpec chart;
-    chart.title = "Pattern in the plane of the guide's axis and the wall's normal (predicted)";
+    chart.title = "Pattern, H-plane: the plane of the guide's axis and the wall's normal "
+                  "(predicted)";
+    chart.subtitle = design;
     chart.x = {"angle from the wall's normal, + towards the feed (deg)", -90.0, 90.0};
     chart.left = {"relative power (dB)", kLowestPatternDb, 0.0};
     drawing::ChartSeries model{"array factor x half-wave slot", {}};
-    for (std::size_t i = 0; i < a.pattern.anglesDeg.size(); ++i) {
-        model.points.push_back({a.pattern.anglesDeg[i], a.pattern.relativeDb[i]});
+    for (std::size_t i = 0; i < a.pattern.plotAnglesDeg.size(); ++i) {
+        model.points.push_back({a.pattern.plotAnglesDeg[i], a.pattern.plotRelativeDb[i]});
     }
     chart.series = {model};
     if (fullwave != nullptr) {
@@ -92,17 +108,23 @@ drawing::ChartSpec PatternChart(const analysis::Analysis& a,
             simulated.points.push_back({fullwave->anglesDeg[i], fullwave->relativeDb[i] - peak});
         }
         chart.series.push_back(simulated);
-        chart.title = "Pattern in the plane of the guide's axis and the wall's normal";
+        chart.title = "Pattern, H-plane: the plane of the guide's axis and the wall's normal";
     }
     chart.references = {{-3.0103, "half power"}};
-    if (a.pattern.beamwidthDeg) {
-        const double half = *a.pattern.beamwidthDeg / 2.0;
-        // Marked about the peak; the beam's two edges are not symmetric only
-        // when the peak is steered, and then by far less than a line's width.
+    const analysis::PatternFigures& p = a.pattern;
+    if (p.beamwidthDeg && p.halfPowerLowDeg && p.halfPowerHighDeg) {
         chart.markers = {
-            {a.pattern.peakDeg - half, fmt::format("-{} deg", Fixed(half, 2))},
-            {a.pattern.peakDeg + half,
-             fmt::format("+{} deg: beamwidth {} deg", Fixed(half, 2), Fixed(2 * half, 2))}};
+            {*p.halfPowerLowDeg, fmt::format("half power {} deg", Signed(*p.halfPowerLowDeg))},
+            {*p.halfPowerHighDeg,
+             fmt::format("half power {} deg, beamwidth {} deg", Signed(*p.halfPowerHighDeg),
+                         Fixed(*p.beamwidthDeg, 2))}};
+    }
+    // Bracketed above the plot, a beamwidth wide: a marker's leader there
+    // would stand in the way of the half-power labels.
+    const double half = p.beamwidthDeg.value_or(1.0) / 2.0;
+    for (const analysis::GratingLobe& lobe : p.gratingLobes) {
+        chart.bands.push_back({lobe.deg - half, lobe.deg + half,
+                               fmt::format("grating lobe {} deg", Fixed(lobe.deg, 1))});
     }
     return chart;
 }
@@ -149,7 +171,9 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
         document.AddPage(page);
     }
     for (const drawing::ChartSpec& chart : c.charts) {
-        const auto page = drawing::ChartPage(chart);
+        // Landscape on the report's own paper, so it prints with the rest.
+        const auto page = drawing::ChartPage(chart, std::max(c.paper.widthMm, c.paper.heightMm),
+                                             std::min(c.paper.widthMm, c.paper.heightMm));
         if (!page) {
             return std::unexpected(page.error());
         }

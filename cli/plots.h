@@ -16,12 +16,14 @@ namespace pelorin::cli {
 // the right, the VSWR 2 and 1.5 lines and the bands bracketed; and the
 // full-wave curve beside it when there is one.
 drawing::ChartSpec MatchChart(const analysis::Analysis& prediction, double designMHz,
-                              const fullwave::Verification* fullwave);
+                              const fullwave::Verification* fullwave, const std::string& design);
 
 // The predicted pattern in the slots' H-plane, in dB against angle, with the
 // half-power points marked; the full-wave pattern beside it when there is one.
+// Both name the design they are of.
 drawing::ChartSpec PatternChart(const analysis::Analysis& prediction,
-                                const analysis::PatternFigures* fullwave);
+                                const analysis::PatternFigures* fullwave,
+                                const std::string& design);
 
 // Both charts: a PDF of two pages, or one SVG sheet.
 std::expected<std::string, std::string> PlotsFile(const std::vector<drawing::ChartSpec>& charts,

@@ -108,13 +108,14 @@ Polyline PolylineOf(const std::vector<Point>& points)
 // lowest row where it meets nothing placed before it. Spans are page x.
 class Rows {
 public:
-    bool Free(std::size_t row, double from, double to) const
+    // Labels keep a gap between them; a leader, a hairline, needs none.
+    bool Free(std::size_t row, double from, double to, double gap = kSideGapMm) const
     {
         if (row >= spans_.size()) {
             return true;
         }
         return std::none_of(spans_[row].begin(), spans_[row].end(), [&](const auto& span) {
-            return from < span.second + kSideGapMm && span.first - kSideGapMm < to;
+            return from < span.second + gap && span.first - gap < to;
         });
     }
 
@@ -265,22 +266,38 @@ struct RowsAbove {
 // label stands, in the lowest row with room for the label and, in every row
 // below, for the leader; none when no row up to `lastRow` has.
 std::optional<PlacedMarker> PlaceMarker(const ChartMarker& marker, double x, const Box& area,
-                                        std::size_t lastRow, Rows& rows)
+                                        std::size_t lastRow, const std::vector<double>& leaders,
+                                        Rows& rows)
 {
     const double width = TextWidthMm(marker.label, kChartTextMm);
-    const std::array<std::pair<HAlign, std::pair<double, double>>, 3> choices{{
-        {HAlign::Centre, {x - width / 2.0, x + width / 2.0}},
-        {HAlign::Right, {x - 1.0 - width, x + 0.5}},
-        {HAlign::Left, {x - 0.5, x + 1.0 + width}},
+    // Each choice's span in the row, which holds the label's own leader, and
+    // the text's, which must keep off every other marker's leader.
+    struct Choice {
+        HAlign align;
+        std::pair<double, double> span;
+        std::pair<double, double> text;
+    };
+    const std::array<Choice, 3> choices{{
+        {HAlign::Centre, {x - width / 2.0, x + width / 2.0}, {x - width / 2.0, x + width / 2.0}},
+        {HAlign::Right, {x - 1.0 - width, x + 0.3}, {x - 1.0 - width, x - 1.0}},
+        {HAlign::Left, {x - 0.3, x + 1.0 + width}, {x + 1.0, x + 1.0 + width}},
     }};
     for (std::size_t row = 0;; ++row) {
-        for (const auto& [align, span] : choices) {
+        for (const auto& [align, span, text] : choices) {
             if (span.first < area.minX || span.second > area.maxX) {
+                continue;
+            }
+            // A label over another marker's leader would cut it off from
+            // its own label: two half-power points a beamwidth apart.
+            const bool coversLeader = std::any_of(leaders.begin(), leaders.end(), [&](double l) {
+                return l != x && l > text.first - 0.3 && l < text.second + 0.3;
+            });
+            if (coversLeader) {
                 continue;
             }
             bool leaderFree = true;
             for (std::size_t below = 0; below < row; ++below) {
-                leaderFree = leaderFree && rows.Free(below, x - 0.3, x + 0.3);
+                leaderFree = leaderFree && rows.Free(below, x - 0.3, x + 0.3, 0.0);
             }
             if (leaderFree && rows.Free(row, span.first, span.second)) {
                 rows.Take(row, span.first, span.second);
@@ -330,12 +347,21 @@ RowsAbove FillRows(const ChartSpec& chart, const Box& area, const Across& across
     // Rows above one for every item are empty, so a marker with no place
     // below them has none.
     const std::size_t lastRow = chart.markers.size() + chart.bands.size() + 1;
+    const auto shown = [&](const ChartMarker& marker) {
+        return std::isfinite(marker.x) && marker.x >= chart.x.min && marker.x <= chart.x.max;
+    };
+    std::vector<double> leaders;
     for (const ChartMarker& marker : chart.markers) {
-        if (!std::isfinite(marker.x) || marker.x < chart.x.min || marker.x > chart.x.max) {
+        if (shown(marker)) {
+            leaders.push_back(across.PageX(chart.x, marker.x));
+        }
+    }
+    for (const ChartMarker& marker : chart.markers) {
+        if (!shown(marker)) {
             continue;
         }
         const double x = across.PageX(chart.x, marker.x);
-        if (auto placed = PlaceMarker(marker, x, area, lastRow, rows)) {
+        if (auto placed = PlaceMarker(marker, x, area, lastRow, leaders, rows)) {
             above.markers.push_back(*placed);
         }
     }
@@ -353,6 +379,7 @@ RowsAbove FillRows(const ChartSpec& chart, const Box& area, const Across& across
 // down from its bottom.
 struct Down {
     double titleBaseline = 0.0;
+    double subtitleBaseline = 0.0;
     double rowsBottom = 0.0;
     double plotTop = 0.0;
     double plotBottom = 0.0;
@@ -370,8 +397,11 @@ std::expected<Down, std::string> LayOutDown(const ChartSpec& chart, const Box& a
     down.hasLegend = std::any_of(chart.series.begin(), chart.series.end(),
                                  [](const ChartSeries& s) { return !s.name.empty(); });
     down.titleBaseline = area.maxY - kChartTitleMm;
-    down.rowsBottom = down.titleBaseline - kChartTitleMm * kDescent - 2.0 -
-                      static_cast<double>(rowCount) * kRowMm;
+    down.subtitleBaseline = down.titleBaseline - kChartTitleMm * kDescent - 1.0 - text;
+    const double titlesBottom = chart.subtitle.empty()
+                                    ? down.titleBaseline - kChartTitleMm * kDescent
+                                    : down.subtitleBaseline - text * kDescent;
+    down.rowsBottom = titlesBottom - 2.0 - static_cast<double>(rowCount) * kRowMm;
     down.plotTop = down.rowsBottom - (rowCount > 0 ? 1.0 : 2.0);
     down.xTickTop = kTickMm + kTickGapMm;
     down.xLabelBaseline = down.xTickTop + text * (2.0 + kDescent) + kLabelGapMm;
@@ -393,15 +423,31 @@ struct Layout {
     Down down;
 };
 
+// The size at which a line of text fits the width, never above `size`.
+double FittedSize(std::string_view text, double size, double width)
+{
+    const double natural = TextWidthMm(text, size);
+    return natural > width ? size * width / natural : size;
+}
+
+// Title and subtitle from the plot's left edge, shrunk where they would run
+// past the area's right edge.
 void DrawTitle(Drawing& page, const ChartSpec& chart, const Layout& layout)
 {
-    page.Add(Layer::Paper, Text{{layout.placed.plot.minX, layout.down.titleBaseline},
-                                kChartTitleMm,
+    const double left = layout.placed.plot.minX;
+    const double width = layout.area.maxX - left;
+    page.Add(Layer::Paper, Text{{left, layout.down.titleBaseline},
+                                FittedSize(chart.title, kChartTitleMm, width),
                                 chart.title,
                                 HAlign::Left,
                                 VAlign::Baseline,
                                 0.0,
                                 true});
+    if (!chart.subtitle.empty()) {
+        page.Add(Layer::Paper, Text{{left, layout.down.subtitleBaseline},
+                                    FittedSize(chart.subtitle, kChartTextMm, width),
+                                    chart.subtitle});
+    }
 }
 
 // The y ticks refitted to the plot's height, but never more of them than

@@ -56,6 +56,7 @@ struct ChartMarker {
 
 struct ChartSpec {
     std::string title;
+    std::string subtitle; // under the title, smaller: the design it is of
     ChartAxis x;
     ChartAxis left;
     std::optional<ChartAxis> right;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <regex>
 #include <unistd.h>
+#include <vector>
 
 namespace pelorin::cli {
 namespace {
@@ -58,6 +59,70 @@ TEST_F(Plots, the_plots_show_labelled_curves_and_the_bands_the_analysis_found)
           fmt::format("beamwidth {:.2f} deg", a["pattern"]["beamwidth_deg"].get<double>())}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
     }
+}
+
+// Both half-power points, each with its own sign, and the beamwidth, however
+// narrow the beam; the design and the plane named; grating lobes named as
+// such at the angles the JSON gives.
+struct PlottedDesign {
+    const char* slots;
+    const char* mhz;
+    bool gratingLobes;
+};
+
+class PlotsOfDesign : public pelorin::testing::ScratchFolder,
+                      public ::testing::WithParamInterface<PlottedDesign> {};
+
+TEST_P(PlotsOfDesign, mark_the_beam_and_name_the_design_and_plane)
+{
+    const PlottedDesign& d = GetParam();
+    const auto run = RunCli({"--slots", d.slots, "--waveguide", "WR-90", "--freq", d.mhz, "--plots",
+                             PathOf("p.pdf"), "--json"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto p = nlohmann::json::parse(run.out)["analysis"]["pattern"];
+    const std::string text = Shell(std::string(PDFTOTEXT) + " " + PathOf("p.pdf") + " -");
+    std::vector<std::string> parts{
+        fmt::format("half power {:.2f} deg", p["half_power_low_deg"].get<double>()),
+        fmt::format("half power +{:.2f} deg, beamwidth {:.2f} deg",
+                    p["half_power_high_deg"].get<double>(), p["beamwidth_deg"].get<double>()),
+        fmt::format("{} slots in WR-90", d.slots), "H-plane"};
+    for (const auto& lobe : p["grating_lobes"]) {
+        parts.push_back(fmt::format("grating lobe {:.1f} deg", lobe["deg"].get<double>()));
+    }
+    EXPECT_EQ(p["grating_lobes"].empty(), !d.gratingLobes);
+    for (const std::string& part : parts) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in:\n" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, PlotsOfDesign,
+    ::testing::Values(PlottedDesign{"8", "10368", false}, PlottedDesign{"11", "10368", false},
+                      PlottedDesign{"100", "10368", false}, PlottedDesign{"8", "6693", true}),
+    [](const auto& row) {
+        return fmt::format("{}_slots_at_{}_MHz", row.param.slots, row.param.mhz);
+    });
+
+// Every page of a report, charts too, on the paper asked for.
+TEST_F(Plots, a_report_is_on_its_paper_throughout)
+{
+    const auto run = RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", "--report",
+                             PathOf("r.pdf"), "--paper", "letter"});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const int pages = Pages(PathOf("r.pdf"));
+    ASSERT_GT(pages, 3);
+    const std::string info =
+        Shell(fmt::format("{} -f 1 -l {} {}", PDFINFO, pages, PathOf("r.pdf")));
+    const std::regex size(R"(Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+) pts)");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(info.begin(), info.end(), size);
+         it != std::sregex_iterator(); ++it, ++seen) {
+        const double w = std::stod((*it)[2]);
+        const double h = std::stod((*it)[3]);
+        EXPECT_NEAR(std::min(w, h), 612.0, 1.0) << "page " << (*it)[1];
+        EXPECT_NEAR(std::max(w, h), 792.0, 1.0) << "page " << (*it)[1];
+    }
+    EXPECT_EQ(seen, pages);
 }
 
 TEST_F(Plots, an_svg_holds_both_plots_on_one_sheet)
