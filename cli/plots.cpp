@@ -140,6 +140,7 @@ std::expected<std::string, std::string> PlotsFile(const std::vector<drawing::Cha
         return drawing::RenderSvg(*sheet);
     }
     drawing::PdfDocument document;
+    document.SetRunningHead(charts.at(0).subtitle, static_cast<int>(charts.size()));
     for (const drawing::ChartSpec& chart : charts) {
         const auto page = drawing::ChartPage(chart);
         if (!page) {
@@ -162,12 +163,23 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
             lines.push_back({drawing::TextLine::Kind::Body, line});
         }
     }
+    const auto shop = drawing::BuildShopDrawing(c.shop);
+    if (!shop) {
+        return std::unexpected(shop.error());
+    }
+    if (auto why = drawing::WhyNotTiled(*shop, c.paper)) {
+        return std::unexpected(*why);
+    }
+    const std::vector<drawing::Drawing> text = drawing::TextPages(lines, c.paper, {}, false);
     drawing::PdfDocument document;
     document.Describe(c.design.empty() ? std::string("Pelorin report")
                                        : "Pelorin report: " + c.design.front(),
                       "The design, its cutting list, the prediction with its plots, and the "
                       "true-scale template");
-    for (const drawing::Drawing& page : drawing::TextPages(lines, c.paper, "Pelorin report")) {
+    document.SetRunningHead("Pelorin report: " + shop->title,
+                            static_cast<int>(text.size() + c.charts.size()) +
+                                drawing::ShopDrawingPageCount(*shop, c.paper));
+    for (const drawing::Drawing& page : text) {
         document.AddPage(page);
     }
     for (const drawing::ChartSpec& chart : c.charts) {
@@ -178,10 +190,6 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
             return std::unexpected(page.error());
         }
         document.AddPage(*page);
-    }
-    const auto shop = drawing::BuildShopDrawing(c.shop);
-    if (!shop) {
-        return std::unexpected(shop.error());
     }
     if (auto added = drawing::AppendShopDrawing(document, *shop, c.paper); !added) {
         return std::unexpected(added.error());

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pelorin::drawing {
 namespace {
@@ -26,6 +27,8 @@ struct PdfDocument::State {
     cairo_t* cr = nullptr;
     int pages = 0;
     bool finished = false;
+    std::optional<std::string> head;
+    int headPageCount = 0;
 
     // Starts a page of the given size; cairo takes the size of the page
     // about to be drawn.
@@ -36,6 +39,25 @@ struct PdfDocument::State {
         }
         cairo_pdf_surface_set_size(surface, widthMm * kPointsPerMm, heightMm * kPointsPerMm);
         cairo_save(cr);
+    }
+
+    // The running head, within the top margin that every page keeps.
+    void PaintHead(double widthMm, double heightMm)
+    {
+        if (!head) {
+            return;
+        }
+        constexpr double kHeadTextMm = 2.2;
+        constexpr double kHeadFromTopMm = 6.0;
+        Drawing overlay;
+        overlay.frame = Box{0.0, 0.0, widthMm, heightMm};
+        const double baseline = heightMm - kHeadFromTopMm;
+        overlay.Add(Layer::Paper, Text{{kPageMarginMm, baseline}, kHeadTextMm, *head});
+        overlay.Add(Layer::Paper, Text{{widthMm - kPageMarginMm, baseline},
+                                       kHeadTextMm,
+                                       fmt::format("page {} of {}", pages + 1, headPageCount),
+                                       HAlign::Right});
+        detail::Paint(cr, overlay, detail::Placement{0.0, 0.0, heightMm, kPointsPerMm});
     }
 
     void EndPage()
@@ -95,6 +117,7 @@ void PdfDocument::AddPage(const Drawing& page)
     state_->BeginPage(frame.Width(), frame.Height());
     detail::Paint(state_->cr, page,
                   detail::Placement{-frame.minX, -frame.minY, frame.Height(), kPointsPerMm});
+    state_->PaintHead(frame.Width(), frame.Height());
     state_->EndPage();
 }
 
@@ -113,6 +136,7 @@ TilePlan PdfDocument::AddTiled(const Drawing& drawing, const PaperSize& paper)
         cairo_restore(state_->cr);
         detail::Paint(state_->cr, TileOverlay(plan, i),
                       detail::Placement{0.0, 0.0, plan.pageHeightMm, kPointsPerMm});
+        state_->PaintHead(plan.pageWidthMm, plan.pageHeightMm);
         state_->EndPage();
     }
     return plan;
@@ -122,6 +146,12 @@ void PdfDocument::Describe(const std::string& title, const std::string& subject)
 {
     cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(state_->surface, CAIRO_PDF_METADATA_SUBJECT, subject.c_str());
+}
+
+void PdfDocument::SetRunningHead(std::string text, int pageCount)
+{
+    state_->head = std::move(text);
+    state_->headPageCount = pageCount;
 }
 
 int PdfDocument::PageCount() const

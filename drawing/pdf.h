@@ -30,6 +30,11 @@ public:
 
     int PageCount() const;
 
+    // Every page added from now on carries, in its top margin, `text` on the
+    // left and "page n of `pageCount`" on the right: one count for the whole
+    // file, whatever its parts. The caller knows how many pages it will add.
+    void SetRunningHead(std::string text, int pageCount);
+
     // The document's title and subject, as a PDF reader lists them.
     void Describe(const std::string& title, const std::string& subject);
 

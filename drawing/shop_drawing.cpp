@@ -294,6 +294,12 @@ std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput&
     d.frame = Box{extent.box.minX - kMarginMm, extent.box.minY - kMarginMm,
                   extent.box.maxX + kMarginMm, extent.box.maxY + kMarginMm};
     shop.cuttingList = CuttingListTable(in);
+    if (!in.titleLines.empty()) {
+        shop.title = in.titleLines.front();
+        if (in.titleLines.size() > 1) {
+            shop.title += ", " + in.titleLines.back(); // the program and the date
+        }
+    }
     return shop;
 }
 
@@ -355,16 +361,26 @@ std::expected<void, std::string> AppendShopDrawing(PdfDocument& pdf, const ShopD
         return std::unexpected(*why);
     }
     pdf.AddTiled(shop.sheet, paper);
-    for (const Drawing& page : TablePages(shop.cuttingList, paper)) {
+    for (const Drawing& page : TablePages(shop.cuttingList, paper, false)) {
         pdf.AddPage(page);
     }
     return {};
 }
 
+int ShopDrawingPageCount(const ShopDrawing& shop, const PaperSize& paper)
+{
+    return static_cast<int>(PlanTiles(shop.sheet.frame, paper).tiles.size() +
+                            TablePages(shop.cuttingList, paper, false).size());
+}
+
 std::expected<std::string, std::string> ShopDrawingPdf(const ShopDrawing& shop,
                                                        const PaperSize& paper)
 {
+    if (auto why = WhyNotTiled(shop, paper)) {
+        return std::unexpected(*why);
+    }
     PdfDocument pdf;
+    pdf.SetRunningHead(shop.title, ShopDrawingPageCount(shop, paper));
     if (auto added = AppendShopDrawing(pdf, shop, paper); !added) {
         return std::unexpected(added.error());
     }

@@ -74,6 +74,7 @@ struct ShopDrawingInput {
 struct ShopDrawing {
     Drawing sheet; // true scale, model coordinates
     Table cuttingList;
+    std::string title; // the design and the date, for the head of every page
 };
 
 // The sheet and the cutting list, or why the input cannot be drawn.
@@ -104,9 +105,13 @@ inline constexpr double kLargestSheetMm = 1e6;
 std::optional<std::string> WhyNotTiled(const ShopDrawing& shop, const PaperSize& paper);
 std::optional<std::string> WhyNotOneSheet(const ShopDrawing& shop);
 
-// The drawing tiled at true scale on `paper`, then the cutting list's pages.
+// The drawing tiled at true scale on `paper`, then the cutting list's pages,
+// numbered by the document's running head.
 std::expected<void, std::string> AppendShopDrawing(PdfDocument& pdf, const ShopDrawing& shop,
                                                    const PaperSize& paper);
+
+// How many pages AppendShopDrawing adds; for a drawing WhyNotTiled allows.
+int ShopDrawingPageCount(const ShopDrawing& shop, const PaperSize& paper);
 
 std::expected<std::string, std::string> ShopDrawingPdf(const ShopDrawing& shop,
                                                        const PaperSize& paper);

@@ -101,7 +101,7 @@ Box PlaceTable(Drawing& drawing, const Table& table, Point topLeft, std::size_t 
     return Box{topLeft.x, y, right, topLeft.y};
 }
 
-std::vector<Drawing> TablePages(const Table& table, const PaperSize& paper)
+std::vector<Drawing> TablePages(const Table& table, const PaperSize& paper, bool numberPages)
 {
     const double usable = paper.heightMm - 2.0 * kPageMarginMm - HeadingHeight(table) -
                           kTableRowMm /* column headings */ - 8.0 /* page number */;
@@ -116,11 +116,13 @@ std::vector<Drawing> TablePages(const Table& table, const PaperSize& paper)
         page.frame = Box{0.0, 0.0, paper.widthMm, paper.heightMm};
         PlaceTable(page, table, {kPageMarginMm, paper.heightMm - kPageMarginMm}, p * perPage,
                    perPage);
-        const std::string title = table.heading.empty() ? "table" : table.heading.front();
-        page.Add(Layer::Paper, Text{{paper.widthMm - kPageMarginMm, kPageMarginMm},
-                                    kHeadingLineMm,
-                                    fmt::format("{}, page {} of {}", title, p + 1, pageCount),
-                                    HAlign::Right});
+        if (numberPages) {
+            const std::string title = table.heading.empty() ? "table" : table.heading.front();
+            page.Add(Layer::Paper, Text{{paper.widthMm - kPageMarginMm, kPageMarginMm},
+                                        kHeadingLineMm,
+                                        fmt::format("{}, page {} of {}", title, p + 1, pageCount),
+                                        HAlign::Right});
+        }
         pages.push_back(std::move(page));
     }
     return pages;

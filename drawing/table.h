@@ -33,7 +33,9 @@ Box PlaceTable(Drawing& drawing, const Table& table, Point topLeft, std::size_t 
                std::size_t count);
 
 // The whole table on as many portrait pages of `paper` as it needs, the
-// heading and column headings repeated on each, each page numbered.
-std::vector<Drawing> TablePages(const Table& table, const PaperSize& paper);
+// heading and column headings repeated on each, each page numbered at its
+// foot unless the document numbers its pages itself.
+std::vector<Drawing> TablePages(const Table& table, const PaperSize& paper,
+                                bool numberPages = true);
 
 } // namespace pelorin::drawing

@@ -94,7 +94,7 @@ struct Block {
 } // namespace
 
 std::vector<Drawing> TextPages(const std::vector<TextLine>& lines, const PaperSize& paper,
-                               std::string_view footer)
+                               std::string_view footer, bool numberPages)
 {
     const double width = paper.widthMm - 2.0 * kTextMarginMm;
     std::vector<Block> blocks;
@@ -161,7 +161,7 @@ std::vector<Drawing> TextPages(const std::vector<TextLine>& lines, const PaperSi
         y -= kParagraphSpaceMm;
     }
 
-    const std::size_t count = pages.size();
+    const std::size_t count = numberPages ? pages.size() : 0;
     for (std::size_t p = 0; p < count; ++p) {
         const std::string place = fmt::format("page {} of {}", p + 1, count);
         pages[p].Add(Layer::Paper,

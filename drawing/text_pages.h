@@ -25,8 +25,9 @@ inline constexpr double kHeadingTextMm = 3.5;
 // The lines on pages of `paper`, each page numbered at its foot:
 // "<footer>, page 2 of 3", or "page 2 of 3" without a footer. A heading
 // never ends a page: it moves over with the paragraph after it. A word too
-// long for a line is broken where the line ends.
+// long for a line is broken where the line ends. A document that numbers
+// its pages itself asks for no foot.
 std::vector<Drawing> TextPages(const std::vector<TextLine>& lines, const PaperSize& paper,
-                               std::string_view footer = {});
+                               std::string_view footer = {}, bool numberPages = true);
 
 } // namespace pelorin::drawing

@@ -38,7 +38,7 @@ std::string LongestPlace(double rows, double columns)
 {
     const auto pages = static_cast<long long>(std::min(rows * columns, kMostTiledPages));
     const auto most = [](double n) { return static_cast<long long>(std::min(n, kMostTiledPages)); };
-    return fmt::format("page {} of {}, row {}, column {}", pages, pages, most(rows), most(columns));
+    return fmt::format("tile {} of {}, row {}, column {}", pages, pages, most(rows), most(columns));
 }
 
 // The width the foot of a page needs: margins, the check bars and their
@@ -134,7 +134,7 @@ void AddCross(Drawing& page, Point at)
 void AddOverlap(Drawing& page, const Box& window, char edge, int neighbour)
 {
     const Pen dashed{LineStyle::Dashed, Fill::None, kThin};
-    const std::string note = fmt::format("page {} overlaps here", neighbour);
+    const std::string note = fmt::format("tile {} overlaps here", neighbour);
     // The marks and the note keep to the ends of the edge: a drawing that
     // fits one page across sits in the middle of the window.
     constexpr double markFromEnd = 45.0;
@@ -209,7 +209,7 @@ TilePlan PlanTiles(const Box& frame, const PaperSize& paper)
 std::string PlaceOfPage(const TilePlan& plan, std::size_t index)
 {
     const Tile& tile = plan.tiles.at(index);
-    return fmt::format("page {} of {}, row {}, column {}", index + 1, plan.tiles.size(),
+    return fmt::format("tile {} of {}, row {}, column {}", index + 1, plan.tiles.size(),
                        tile.row + 1, tile.column + 1);
 }
 

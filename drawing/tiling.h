@@ -39,7 +39,7 @@ struct TilePlan {
     Box window; // where the drawing shows on each page, page coordinates
     int rows = 0;
     int columns = 0;
-    std::vector<Tile> tiles; // row by row: tile i is page i + 1
+    std::vector<Tile> tiles; // row by row: tile i is tile i + 1
 };
 
 // Why a page of `paper` cannot hold a tile with its margins, its check bars
@@ -68,7 +68,8 @@ Drawing TileOverlay(const TilePlan& plan, std::size_t index);
 // they and their labels take.
 Box AddCheckBars(Drawing& drawing, Point topLeft);
 
-// The page's place, as people count: "page 2 of 3, row 1, column 2".
+// The tile's place, as people count: "tile 2 of 3, row 1, column 2". A
+// file's page numbers are its own: a report holds more than the tiles.
 std::string PlaceOfPage(const TilePlan& plan, std::size_t index);
 
 } // namespace pelorin::drawing

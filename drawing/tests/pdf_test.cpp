@@ -109,11 +109,15 @@ TEST_P(PrintedTemplate, tells_each_page_its_place_and_how_to_print)
     ASSERT_TRUE(bytes) << bytes.error();
     const std::string pdf = Save("template.pdf", *bytes);
     const int tiles = GetParam().drawingPages;
+    const int pages = PageCount(pdf); // the cutting list's pages follow the tiles
+    EXPECT_GT(pages, tiles);
     for (int page = 1; page <= tiles; ++page) {
         const std::string text = PageText(pdf, page);
-        EXPECT_NE(text.find(fmt::format("page {} of {}, row 1, column {}", page, tiles, page)),
+        EXPECT_NE(text.find(fmt::format("tile {} of {}, row 1, column {}", page, tiles, page)),
                   std::string::npos)
             << text;
+        // One count for the file, the cutting list's page too.
+        EXPECT_NE(text.find(fmt::format("page {} of {}", page, pages)), std::string::npos) << text;
         EXPECT_NE(text.find("Print at 100 % (actual size)"), std::string::npos) << text;
         EXPECT_NE(text.find("50.0 mm"), std::string::npos) << text;
         EXPECT_NE(text.find("2 in (50.8 mm)"), std::string::npos) << text;

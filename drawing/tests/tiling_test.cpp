@@ -140,15 +140,15 @@ TEST(PageOverlay, names_the_page_place_and_the_instruction)
 {
     const TilePlan plan = PlanTiles(Box{0.0, 0.0, 600.0, 90.0}, *ParsePaper("a4"));
     ASSERT_EQ(plan.tiles.size(), 3U);
-    EXPECT_EQ(PlaceOfPage(plan, 1), "page 2 of 3, row 1, column 2");
+    EXPECT_EQ(PlaceOfPage(plan, 1), "tile 2 of 3, row 1, column 2");
     std::vector<std::string> texts;
     for (const Shape& shape : TileOverlay(plan, 1).shapes) {
         if (const auto* text = std::get_if<Text>(&shape.geometry)) {
             texts.push_back(text->text);
         }
     }
-    for (const char* expected : {"page 2 of 3, row 1, column 2", "Print at 100 % (actual size)",
-                                 "page 1 overlaps here", "page 3 overlaps here"}) {
+    for (const char* expected : {"tile 2 of 3, row 1, column 2", "Print at 100 % (actual size)",
+                                 "tile 1 overlaps here", "tile 3 overlaps here"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
     }
 }
