@@ -125,6 +125,12 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
                         VswrText(a.design.vswr), ReturnLoss(a.design.returnLossDb));
     text += BandLine("VSWR below 2", a.vswrBelow2, f0) + "\n";
     text += BandLine("VSWR below 1.5", a.vswrBelow1_5, f0) + "\n";
+    if (const auto& skipped = a.sweep.skippedMHz; !skipped.empty()) {
+        text += fmt::format("Not computed: {} sweep point{} from {} to {} MHz, below the guide's "
+                            "cutoff\n",
+                            skipped.size(), skipped.size() == 1 ? "" : "s",
+                            Fixed(skipped.front(), 2), Fixed(skipped.back(), 2));
+    }
     text += fmt::format("Beam: peak at {} deg from the wall's normal (+ towards the feed), "
                         "half-power beamwidth {}, highest sidelobe {}\n",
                         Fixed(a.pattern.peakDeg, 2),

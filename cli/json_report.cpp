@@ -1,5 +1,7 @@
 #include "cli/json_report.h"
 
+#include "analysis/line.h"
+
 #include "calc/design.h"
 #include "cli/wording.h"
 
@@ -142,6 +144,16 @@ json MatchJson(const analysis::MatchPoint& m)
     return {{"mhz", m.mhz}, {"vswr", m.vswr}, {"return_loss_db", m.returnLossDb}};
 }
 
+// The design frequency's point, saying where a figure is only the limit the
+// model holds it to: a near-perfect match has an unbounded return loss.
+json DesignPointJson(const analysis::MatchPoint& m)
+{
+    json point = MatchJson(m);
+    point["at_limit"] =
+        m.returnLossDb >= analysis::kHighestReturnLossDb || m.vswr >= analysis::kHighestVswr;
+    return point;
+}
+
 json MatchJson(const std::vector<analysis::MatchPoint>& points)
 {
     json match = json::array();
@@ -191,7 +203,7 @@ json Prediction(const analysis::Analysis& a)
         statements.push_back(statement);
     }
     return {
-        {"design", MatchJson(a.design)},
+        {"design", DesignPointJson(a.design)},
         {"match", MatchJson(a.sweep.points)},
         {"skipped_mhz", a.sweep.skippedMHz},
         {"bandwidth",

@@ -181,6 +181,30 @@ TEST(Analyse, the_sweep_tolerance_runs_and_seed_are_the_users)
               nlohmann::json::parse(twice.out)["analysis"]["tolerance"]);
 }
 
+// What the model holds to a limit, or cannot compute, is said so: a perfect
+// match's return loss is only a bound, and sweep points below cutoff have
+// no figures.
+TEST(Analyse, limits_and_points_not_computed_are_flagged)
+{
+    const auto resonant = RunCli({"--slots", "8", "--wide", "0.9", "--narrow", "0.4", "--freq",
+                                  "10368", "--analyse", "--json"});
+    ASSERT_EQ(resonant.status, kExitSuccess) << resonant.err;
+    const auto perfect = nlohmann::json::parse(resonant.out)["analysis"]["design"];
+    EXPECT_EQ(perfect["return_loss_db"], 100.0);
+    EXPECT_EQ(perfect["at_limit"], true);
+
+    const auto asCut = RunCli(Design({"--analyse", "--json"}));
+    ASSERT_EQ(asCut.status, kExitSuccess) << asCut.err;
+    EXPECT_EQ(nlohmann::json::parse(asCut.out)["analysis"]["design"]["at_limit"], false);
+
+    const auto below = RunCli(Design({"--analyse", "--sweep", "6000:11000:100"}));
+    ASSERT_EQ(below.status, kExitSuccess) << below.err;
+    EXPECT_NE(below.out.find("Not computed: 6 sweep points from 6000.00 to 6500.00 MHz, below "
+                             "the guide's cutoff"),
+              std::string::npos)
+        << below.out;
+}
+
 TEST(Analyse, a_malformed_option_is_a_usage_error_before_any_work)
 {
     const struct {
