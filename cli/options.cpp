@@ -128,9 +128,10 @@ void DescribeOptions(CLI::App& app, Options& options)
                                    100.0 * analysis::kSweepHalfWidth))
             ->type_name("RANGE"),
         app.add_option("--tolerance", options.tolerance,
-                       fmt::format("machining tolerance of the slots' places, mm (default {})",
+                       fmt::format("machining tolerance of the slots, mm, or in after it "
+                                   "(default {})",
                                    defaults.toleranceMm))
-            ->type_name("NUMBER"),
+            ->type_name("LENGTH"),
         app.add_option("--runs", options.runs,
                        fmt::format("Monte Carlo runs of the tolerance (default {})", defaults.runs))
             ->type_name("NUMBER"),
@@ -149,8 +150,8 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "threads of the full-wave engine (default: all cores)")
             ->type_name("NUMBER"),
         app.add_option("--slot-length", options.slotLength,
-                       "slot length: mm, resonant (slot model) or tuned (--tune)")
-            ->type_name("MM"),
+                       "slot length: mm, or in after it; resonant (slot model) or tuned (--tune)")
+            ->type_name("LENGTH"),
         app.add_option("--report", options.reportPath,
                        "one PDF: design, cutting list, prediction, plots and template")
             ->type_name("FILE"),

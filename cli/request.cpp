@@ -4,6 +4,7 @@
 #include "calc/parse_number.h"
 #include "cli/analysis_report.h"
 #include "cli/fullwave_report.h"
+#include "cli/length_text.h"
 #include "design/layout.h"
 #include "design/wall.h"
 #include "files/whole_file.h"
@@ -123,10 +124,10 @@ std::expected<void, std::string> AddFullWaveOptions(const Options& options, Requ
     request.run.resonantLength = options.slotLength == "resonant";
     if (!options.slotLength.empty() && options.slotLength != "tuned" &&
         !request.run.resonantLength) {
-        const auto mm = ParseNumber(options.slotLength);
+        const auto mm = LengthMm(options.slotLength, LengthUnit::Millimetres);
         if (!mm || !(*mm > 0.0)) {
             return std::unexpected(std::string("--slot-length: give the slots' length in mm, "
-                                               "such as 13.8, or resonant, or tuned"));
+                                               "such as 13.8 or 0.543in, or resonant, or tuned"));
         }
         request.run.fullWave.slotLengthMm = *mm;
     }
@@ -180,10 +181,10 @@ std::expected<void, std::string> AddAnalysisOptions(const Options& options, Requ
         }
         chosen.sweepMHz = *std::move(sweep);
     }
-    const auto tolerance = ParseNumber(options.tolerance);
+    const auto tolerance = LengthMm(options.tolerance, LengthUnit::Millimetres);
     if (!tolerance || !(*tolerance >= 0.0)) {
-        return std::unexpected(std::string(
-            "--tolerance: give the machining tolerance in mm, 0 or more, such as 0.05"));
+        return std::unexpected(std::string("--tolerance: give the machining tolerance in mm, 0 "
+                                           "or more, such as 0.05 or 0.002in"));
     }
     const auto runs = WholeNumberIn(options.runs, analysis::kMostRuns);
     if (!runs || *runs < 1.0) {

@@ -3,6 +3,7 @@
 #include "calc/design.h"
 #include "calc/parse_number.h"
 #include "calc/words.h"
+#include "cli/length_text.h"
 #include "drawing/figures.h"
 
 #include <fmt/format.h>
@@ -32,17 +33,13 @@ std::optional<TemplateFormat> FormatOfPath(std::string_view path)
 
 std::expected<double, std::string> WallThicknessMm(std::string_view text)
 {
-    const std::string lower = Lowercased(text);
-    const bool millimetres = lower.ends_with("mm");
-    const bool unit = millimetres || lower.ends_with("in");
-    const auto number = ParseNumber(unit ? text.substr(0, text.size() - 2) : text);
-    const double mm = number ? *number * (millimetres ? 1.0 : MmPerInch) : 0.0;
+    const auto mm = LengthMm(text, LengthUnit::Inches);
     // Thinner than a foil or thicker than a bench, it is a typing mistake.
-    if (!number || !(mm >= 0.01) || !(mm < 1000.0)) {
+    if (!mm || !(*mm >= 0.01) || !(*mm < 1000.0)) {
         return std::unexpected("--wall: give the wall thickness in inches, or in millimetres "
                                "with mm after it, such as 0.05, 0.05in or 1.27mm");
     }
-    return mm;
+    return *mm;
 }
 
 std::expected<std::string, std::string> TemplateBytes(const drawing::ShopDrawingInput& input,

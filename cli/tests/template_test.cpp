@@ -52,6 +52,17 @@ TEST_F(Template, option_values_take_any_case_and_a_wall_its_unit)
     EXPECT_EQ(Read(PathOf("a.dxf")), Read(PathOf("b.dxf")));
     EXPECT_EQ(Design({"--mesh", "Fine", "--csv", PathOf("c.csv")}).status, kExitSuccess);
 
+    // Every length typed takes a unit after it: the same slots however written.
+    for (const char* length : {"13.8", "13.8mm", "13.8 MM", "0.5433070866in"}) {
+        const auto cut = Design({"--slot-length", length, "--csv", PathOf("cut.csv"), "--force"});
+        ASSERT_EQ(cut.status, kExitSuccess) << length << ": " << cut.err;
+        EXPECT_NE(Read(PathOf("cut.csv")).find(",13.80,"), std::string::npos) << length;
+    }
+    const auto inches = Design({"--analyse", "--json", "--tolerance", "0.002in"});
+    ASSERT_EQ(inches.status, kExitSuccess) << inches.err;
+    EXPECT_NEAR(nlohmann::json::parse(inches.out)["analysis"]["tolerance"]["mm"].get<double>(),
+                0.0508, 1e-12);
+
     const auto one = RunCli({"--slots", "1", "--waveguide", "WR-90", "--freq", "9300", "--template",
                              PathOf("one.pdf")});
     ASSERT_EQ(one.status, kExitSuccess) << one.err;
