@@ -52,8 +52,9 @@ inline constexpr std::string_view kMatchAsCutStatement =
     "admittance g + jb at each frequency from a moment-method model of the slot as cut (its "
     "length, width, offset and wall, with a flat ground plane outside); left out are mutual "
     "coupling between the slots outside the guide, wall loss (a few tenths of a dB of gain) and "
-    "the tube's finite outside, with which openEMS finds a single slot resonating about 2 % "
-    "higher.";
+    "the tube's finite outside, which moves a single slot's resonance by under 0.2 % in "
+    "openEMS; openEMS, refined until it has nearly settled, finds a single slot resonating "
+    "about 1 % higher than the model does.";
 
 inline constexpr std::string_view kToleranceAsCutStatement =
     "Tolerance: a Monte Carlo run at the design frequency of the slots as cut, each slot's "

@@ -39,20 +39,39 @@ ArrayModel Shifted(ArrayModel model, double errorMm)
     return model;
 }
 
-// The common length error of this sign at which the VSWR first reaches 1.5,
-// by bisection from none to a tenth of the length.
+// The common length error of this sign at which the VSWR reaches 1.5,
+// between none and a tenth of the length: the Illinois form of regula falsi,
+// which each slot-model evaluation makes worth a few more lines than
+// bisection, to a micrometre.
 std::optional<double> LengthErrorFor1_5(const ArrayModel& model, double sign)
 {
     constexpr double kLimit = 1.5;
-    const auto above = [&](double e) { return VswrOf(Longer(model, sign * e)) >= kLimit; };
+    const auto excess = [&](double e) { return VswrOf(Longer(model, sign * e)) - kLimit; };
     double lo = 0.0;
     double hi = 0.1 * model.cut->lengthMm;
-    if (above(lo) || !above(hi)) {
+    double flo = excess(lo);
+    double fhi = excess(hi);
+    if (flo >= 0.0 || fhi < 0.0) {
         return std::nullopt;
     }
-    for (int i = 0; i < 14; ++i) { // a ten-thousandth of the range
-        const double mid = 0.5 * (lo + hi);
-        (above(mid) ? hi : lo) = mid;
+    int kept = 0; // which end stayed put last time: -1 low, +1 high
+    for (int i = 0; i < 40 && hi - lo > 1e-6; ++i) {
+        const double e = hi - fhi * (hi - lo) / (fhi - flo);
+        const double fe = excess(e);
+        if (fe >= 0.0) {
+            hi = e;
+            fhi = fe;
+            flo = kept == -1 ? flo / 2.0 : flo;
+            kept = -1;
+        } else {
+            lo = e;
+            flo = fe;
+            fhi = kept == +1 ? fhi / 2.0 : fhi;
+            kept = +1;
+        }
+        if (fe == 0.0) {
+            break;
+        }
     }
     return sign * 0.5 * (lo + hi);
 }

@@ -66,7 +66,7 @@ struct Measured {
 
 // One slot of this length simulated, and the model's figures beside it;
 // nothing when openEMS is not installed.
-std::optional<Measured> Measure(const Band& band, double lengthMm)
+std::optional<Measured> Measure(const Band& band, double lengthMm, bool groundPlane = false)
 {
     const char* mesh = std::getenv("PELORIN_FULLWAVE_MESH");
     fullwave::Job job;
@@ -82,6 +82,7 @@ std::optional<Measured> Measure(const Band& band, double lengthMm)
     job.mesh =
         fullwave::MeshNamed(mesh != nullptr ? mesh : "coarse").value_or(fullwave::Mesh::Coarse);
     job.threads = 4;
+    job.groundPlane = groundPlane;
     const fullwave::EngineSetup engine{"/usr/bin/python3", ENGINE_SCRIPT, ""};
     if (!fullwave::CheckEngine(engine)) {
         return std::nullopt;
@@ -118,21 +119,23 @@ std::optional<Measured> Measure(const Band& band, double lengthMm)
         }
     }
     const Measured m{*fullWave, *model, g[nearest], Admittance(band.guide, cut, *model).real()};
-    std::printf("%s, %s mesh, %.3f mm slot: resonance %.1f MHz simulated, %.1f MHz modelled "
+    std::printf("%s, %s mesh, %s, %.3f mm slot: resonance %.1f MHz simulated, %.1f MHz modelled "
                 "(%+.2f %%); conductance there %.4f simulated, %.4f modelled\n",
-                band.name, fullwave::Name(job.mesh).data(), lengthMm, m.simulatedMHz, m.modelledMHz,
-                100.0 * (m.modelledMHz / m.simulatedMHz - 1.0), m.simulatedConductance,
-                m.modelledConductance);
+                band.name, fullwave::Name(job.mesh).data(),
+                groundPlane ? "over a ground plane" : "bare tube", lengthMm, m.simulatedMHz,
+                m.modelledMHz, 100.0 * (m.modelledMHz / m.simulatedMHz - 1.0),
+                m.simulatedConductance, m.modelledConductance);
     return m;
 }
 
 class FullWaveSlot : public ::testing::TestWithParam<Band> {};
 
-// The model takes a flat, infinite ground plane where the run has the bare
-// tube, less than a wavelength across: measured so, in WR-90 it resonates
-// 2.3 % low and takes 23 % more conductance on the normal mesh (3.4 % and
-// 38 % on the coarse one). That bias is the same for both lengths, so how
-// the resonance moves with the length is held closely.
+// On the normal mesh the model resonates about 2.3 % below openEMS and takes
+// about 23 % more conductance (3.4 % and 38 % on the coarse one). Most of
+// that is the mesh's: refined, openEMS's resonance falls towards the
+// model's, to 1.0 % above it on a mesh of 10 cells through the wall and
+// across the slot. The bias is the same for both lengths, so how the
+// resonance moves with the length is held closely.
 TEST_P(FullWaveSlot, resonates_as_the_model_says_as_its_length_changes)
 {
     const Band& band = GetParam();
@@ -154,6 +157,22 @@ TEST_P(FullWaveSlot, resonates_as_the_model_says_as_its_length_changes)
     EXPECT_NEAR((shorter->modelledConductance / shorter->simulatedConductance) /
                     (longer->modelledConductance / longer->simulatedConductance),
                 1.0, 0.05);
+}
+
+// The model puts a flat, infinite ground plane outside where the tube has
+// its own outside, under a wavelength across: the slot resonates and takes
+// power almost alike on both, so the plane is not what the model misses.
+TEST(FullWaveSlotOutside, a_ground_plane_moves_the_resonance_little)
+{
+    const Band& band = kBands[0];
+    const auto bare = Measure(band, band.lengthsMm[1]);
+    const auto plane = Measure(band, band.lengthsMm[1], true);
+    if (!bare || !plane) {
+        GTEST_SKIP() << "openEMS is not installed";
+    }
+    ASSERT_GT(bare->simulatedMHz * plane->simulatedMHz, 0.0);
+    EXPECT_NEAR(plane->simulatedMHz / bare->simulatedMHz, 1.0, 0.005);
+    EXPECT_NEAR(plane->simulatedConductance / bare->simulatedConductance, 1.0, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, FullWaveSlot, ::testing::ValuesIn(kBands),
