@@ -242,8 +242,10 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
 {
     const auto outside =
         design::OutsideWidthMm(outcome.layout->wideMm, request.run.wallMm, request.run.waveguide);
-    const drawing::ShopDrawingInput input = run::ShopDrawingOf(
-        *outcome.layout, outside, request.ends, TitleLines(outcome.values, request));
+    drawing::ShopDrawingInput input = run::ShopDrawingOf(*outcome.layout, outside, request.ends,
+                                                         TitleLines(outcome.values, request));
+    input.endPlateMm = request.endPlateMm;
+    input.endPlateAssumed = request.endPlateAssumed;
     if (const auto& shop = request.shopDrawing;
         shop &&
         !Write(outcome, shop->path, shop->option, TemplateBytes(input, shop->format, request.paper),
@@ -412,7 +414,7 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                                                                            request.run.wallMm,
                                                                            request.run.waveguide)
                                                   : std::nullopt,
-                                   drawing::Name(request.ends)},
+                                   drawing::Name(request.ends), request.endPlateMm},
                        outcome.lengths});
 }
 

@@ -120,7 +120,9 @@ std::optional<std::string> DrawingNotDrawable(const Options& options, const Requ
     cut.slotLengthMm = SlotLengthCut(request, layout);
     const auto outside =
         design::OutsideWidthMm(cut.wideMm, request.run.wallMm, request.run.waveguide);
-    const auto shop = drawing::BuildShopDrawing(run::ShopDrawingOf(cut, outside, request.ends, {}));
+    drawing::ShopDrawingInput input = run::ShopDrawingOf(cut, outside, request.ends, {});
+    input.endPlateMm = request.endPlateMm;
+    const auto shop = drawing::BuildShopDrawing(input);
     const std::string option = request.shopDrawing ? request.shopDrawing->option : "--report";
     if (!shop) {
         return option + ": cannot draw the slots: " + shop.error();

@@ -104,6 +104,11 @@ json Layout(const design::Layout& layout, const SlotLengths& lengths)
                          {"end_plate_to_center_mm", slot.distanceMm},
                          {"end_plate_to_center_in", inches(slot.distanceMm)},
                          {"side", slot.side == design::Side::Left ? "left" : "right"}});
+        if (lengths.endPlateMm) {
+            const double fromEnd = slot.distanceMm + *lengths.endPlateMm;
+            slots.back()["tube_end_to_center_mm"] = fromEnd;
+            slots.back()["tube_end_to_center_in"] = inches(fromEnd);
+        }
     }
     return {{"slot_length_mm", layout.slotLengthMm},
             {"slot_length_in", inches(layout.slotLengthMm)},
@@ -119,6 +124,8 @@ json Layout(const design::Layout& layout, const SlotLengths& lengths)
             {"wall_in", known(lengths.wallMm, MmPerInch)},
             {"outside_width_mm", known(lengths.outsideWidthMm, 1.0)},
             {"outside_width_in", known(lengths.outsideWidthMm, MmPerInch)},
+            {"end_plate_mm", known(lengths.endPlateMm, 1.0)},
+            {"end_plate_in", known(lengths.endPlateMm, MmPerInch)},
             {"slots", slots}};
 }
 

@@ -35,7 +35,8 @@ struct SlotLengths {
     std::string_view cut; // "half_wavelength", "given", "resonant" or "tuned"
     std::optional<double> wallMm{};
     std::optional<double> outsideWidthMm{};
-    std::string_view ends; // "square" or "round"
+    std::string_view ends;              // "square" or "round"
+    std::optional<double> endPlateMm{}; // the tube's end is this far out from x = 0
 };
 
 struct Report {

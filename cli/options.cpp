@@ -115,6 +115,10 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--wall", options.wall,
                        "wall thickness, inches or mm (1.27mm); default: a standard tube's")
             ->type_name("THICKNESS"),
+        app.add_option("--plate", options.plate,
+                       "end plate's thickness, mm or in after it, fitted flush inside the "
+                       "tube's end (default: the wall's)")
+            ->type_name("LENGTH"),
         app.add_option("--slot-ends", options.slotEnds,
                        "square, or round for slots milled with an end mill")
             ->type_name("SHAPE")

@@ -24,6 +24,7 @@ struct Options {
     std::string csvPath;
     std::string paper;
     std::string wall;
+    std::string plate; // the end plate's thickness; empty: the wall's
     std::string slotEnds{drawing::Name(drawing::SlotEnds::Square)};
     std::string sweep;
     // The prediction's own defaults, as they would be typed.

@@ -97,6 +97,17 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
     }
     // The option's check has made sure the name is one of them.
     request.ends = drawing::SlotEndsNamed(options.slotEnds).value_or(drawing::SlotEnds::Square);
+    if (!options.plate.empty()) {
+        const auto plate = LengthMm(options.plate, LengthUnit::Millimetres);
+        if (!plate || !(*plate >= 0.0) || !(*plate < 1000.0)) {
+            return std::unexpected(std::string("--plate: give the end plate's thickness in mm, 0 "
+                                               "or more, such as 1.5 or 0.0625in"));
+        }
+        request.endPlateMm = *plate;
+    } else if (const auto wall = design::WallMm(request.run.wallMm, request.run.waveguide)) {
+        request.endPlateMm = *wall;
+        request.endPlateAssumed = true;
+    }
     return {};
 }
 

@@ -34,6 +34,10 @@ struct Request {
     std::optional<TemplateRequest> shopDrawing{};
     drawing::PaperSize paper{};
     drawing::SlotEnds ends = drawing::SlotEnds::Square;
+    // The end plate, whose outside face is the tube's end the drawing
+    // measures from; taken as thick as the wall unless given.
+    std::optional<double> endPlateMm{};
+    bool endPlateAssumed = false;
     std::vector<OptionWarning> warnings{};
 };
 

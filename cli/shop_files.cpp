@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include <cctype>
+#include <span>
 #include <utility>
 
 namespace pelorin::cli {
@@ -65,13 +66,21 @@ std::string CuttingListCsv(const drawing::ShopDrawingInput& input)
 {
     const drawing::Table table = drawing::CuttingListTable(input);
     const std::string_view ends = drawing::Name(input.ends);
+    // The tube's end columns come last, so a sheet that reads the first
+    // eleven by place reads them still.
     std::string csv = "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
-                      "width_mm,width_in,ends\n";
+                      "width_mm,width_in,ends";
+    csv += input.endPlateMm ? ",from_tube_end_mm,from_tube_end_in\n" : "\n";
     for (const auto& row : table.rows) {
+        const auto first = std::span(row).first(6);
         csv += fmt::format(
-            "{},{},{},{},{},{}\n", fmt::join(row, ","), drawing::FormatMm(input.slotLengthMm),
+            "{},{},{},{},{},{}", fmt::join(first, ","), drawing::FormatMm(input.slotLengthMm),
             drawing::FormatIn(input.slotLengthMm), drawing::FormatMm(input.slotWidthMm),
             drawing::FormatIn(input.slotWidthMm), ends);
+        if (input.endPlateMm) {
+            csv += fmt::format(",{},{}", row.at(6), row.at(7));
+        }
+        csv += "\n";
     }
     return csv;
 }

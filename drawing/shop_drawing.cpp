@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pelorin::drawing {
 namespace {
@@ -20,12 +21,15 @@ constexpr double kNoteMm = 2.5;
 constexpr double kSlotLabelMm = 2.2;
 constexpr double kCrossBeyondMm = 1.5; // how far a centre cross reaches past the slot
 
-const Pen kOutlinePen{LineStyle::Solid, Fill::None, 0.35};
-const Pen kInsidePen{LineStyle::Dashed, Fill::None, 0.25};
-const Pen kCentrePen{LineStyle::Centre, Fill::None, 0.18};
-const Pen kSlotPen{LineStyle::Solid, Fill::None, 0.25};
-const Pen kMarkPen{LineStyle::Solid, Fill::None, 0.13};
-const Pen kEndPlatePen{LineStyle::Solid, Fill::None, 0.5};
+// Hairlines for what is aligned or cut along: a 0.1 mm line is under a
+// tenth of the offset error that costs 8 % of a slot's conductance.
+const Pen kOutlinePen{LineStyle::Solid, Fill::None, 0.1};
+const Pen kInsidePen{LineStyle::Dashed, Fill::None, 0.1};
+const Pen kCentrePen{LineStyle::Centre, Fill::None, 0.1};
+const Pen kSlotPen{LineStyle::Solid, Fill::None, 0.1};
+const Pen kMarkPen{LineStyle::Solid, Fill::None, 0.08};
+const Pen kEndPlatePen{LineStyle::Solid, Fill::None, 0.1};
+constexpr double kOrdinateMm = 2.0; // each slot's distance from the tube's end, upright
 
 bool Positive(double value)
 {
@@ -49,6 +53,10 @@ std::expected<void, std::string> Check(const ShopDrawingInput& in)
         (!std::isfinite(*in.outsideWidthMm) || *in.outsideWidthMm <= in.insideWidthMm)) {
         return std::unexpected("cannot draw the template: the outside width must be larger "
                                "than the inside width");
+    }
+    if (in.endPlateMm && !(std::isfinite(*in.endPlateMm) && *in.endPlateMm >= 0.0)) {
+        return std::unexpected(
+            "cannot draw the template: the end plate's thickness must be 0 or more");
     }
     if (in.slots.empty()) {
         return std::unexpected("cannot draw the template: there are no slots");
@@ -114,8 +122,15 @@ struct Guide {
     double end = 0.0;      // where the walls stop
     double inside = 0.0;   // centreline to an inside wall
     double edge = 0.0;     // centreline to an outside edge, or to an inside wall
-    double plateTop = 0.0; // the end plate's line reaches up to its note
+    double tubeEnd = 0.0;  // the end plate's outside face, at or left of 0
+    double plateTop = 0.0; // the end plate's lines reach up to their notes
 };
+
+// A slot centre's distance from the tube's end, as the ordinates give it.
+std::string OrdinateText(const ShopDrawingInput& in, const SlotMark& slot)
+{
+    return FormatMm(slot.centreMm + in.endPlateMm.value_or(0.0));
+}
 
 Guide MeasureGuide(const ShopDrawingInput& in)
 {
@@ -130,7 +145,16 @@ Guide MeasureGuide(const ShopDrawingInput& in)
     guide.end = last + std::max(in.slotLengthMm, first);
     guide.inside = in.insideWidthMm / 2.0;
     guide.edge = in.outsideWidthMm ? *in.outsideWidthMm / 2.0 : guide.inside;
-    guide.plateTop = guide.edge + 6.0;
+    guide.tubeEnd = -in.endPlateMm.value_or(0.0);
+    // Above the edge, first the ordinates, then the end plate's notes.
+    double ordinates = 0.0;
+    if (in.endPlateMm) {
+        for (const SlotMark& slot : in.slots) {
+            ordinates = std::max(ordinates, TextWidthMm(OrdinateText(in, slot), kOrdinateMm));
+        }
+        ordinates += 2.0;
+    }
+    guide.plateTop = guide.edge + ordinates + 6.0 + (in.endPlateMm ? kNoteMm * 2.2 : 0.0);
     return guide;
 }
 
@@ -138,11 +162,11 @@ Guide MeasureGuide(const ShopDrawingInput& in)
 // centreline, which runs a little past both ends.
 void DrawWalls(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
 {
-    extent.Include(0.0, -guide.edge);
+    extent.Include(guide.tubeEnd, -guide.edge);
     extent.Include(guide.end, guide.edge);
     if (in.outsideWidthMm) {
         for (const double y : {guide.edge, -guide.edge}) {
-            d.Add(Layer::Outline, Line{{0.0, y}, {guide.end, y}}, kOutlinePen);
+            d.Add(Layer::Outline, Line{{guide.tubeEnd, y}, {guide.end, y}}, kOutlinePen);
         }
     }
     for (const double y : {guide.inside, -guide.inside}) {
@@ -153,18 +177,104 @@ void DrawWalls(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Gui
     extent.Include(guide.end + 5.0, 0.0);
 }
 
-// The end plate's inside face, reaching up to the note that says so.
-void DrawEndPlate(Drawing& d, Extent& extent, const Guide& guide)
+// The end plate's inside face, from which the design measures, and its
+// outside face, the tube's end, which a builder can see and measure from;
+// each reaching up to the note that says so.
+void DrawEndPlate(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
 {
-    d.Add(Layer::Marks, Line{{0.0, -guide.edge}, {0.0, guide.plateTop}}, kEndPlatePen);
+    const double insideTop = in.endPlateMm ? guide.plateTop - kNoteMm * 2.2 : guide.plateTop;
+    d.Add(Layer::Marks, Line{{0.0, -guide.edge}, {0.0, insideTop}}, kEndPlatePen);
+    AddText(d, extent, Layer::Text,
+            Text{{1.5, insideTop - kNoteMm},
+                 kNoteMm,
+                 "end plate, inside face (x = 0): the cutting list's centres are measured from "
+                 "this line"});
+    if (!in.endPlateMm) {
+        return;
+    }
+    d.Add(Layer::Outline, Line{{guide.tubeEnd, -guide.edge}, {guide.tubeEnd, guide.plateTop}},
+          kEndPlatePen);
     AddText(d, extent, Layer::Text,
             Text{{1.5, guide.plateTop - kNoteMm},
                  kNoteMm,
-                 "end plate, inside face (x = 0): every distance is measured from this line"});
+                 fmt::format("tube's end, the end plate's outside face, {} mm out{}: the "
+                             "upright figures are each slot centre's distance from it, mm",
+                             FormatMm(*in.endPlateMm),
+                             in.endPlateAssumed ? " (plate taken as thick as the wall)" : "")});
+}
+
+// Each slot's distance from the tube's end, upright above the outside edge.
+void DrawOrdinates(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
+{
+    if (!in.endPlateMm) {
+        return;
+    }
+    for (const SlotMark& slot : in.slots) {
+        d.Add(Layer::Marks, Line{{slot.centreMm, guide.edge}, {slot.centreMm, guide.edge + 1.5}},
+              kMarkPen);
+        Text text{{slot.centreMm, guide.edge + 2.0},
+                  kOrdinateMm,
+                  OrdinateText(in, slot),
+                  HAlign::Left,
+                  VAlign::Middle,
+                  90.0};
+        // Upright: it reaches up by its width and across by its height.
+        extent.Include(slot.centreMm + kOrdinateMm,
+                       guide.edge + 2.0 + TextWidthMm(text.text, kOrdinateMm));
+        d.Add(Layer::Text, std::move(text));
+    }
+    AddText(d, extent, Layer::Text,
+            Text{{guide.end + 7.0, 0.0}, kNoteMm, "to the feed", HAlign::Left, VAlign::Middle});
+}
+
+// Where the slots' numbers go: beside each slot, away from the centreline,
+// where the broad wall has room before the inside wall and the neighbours on
+// that side leave room across; otherwise in a row under the tube's lower
+// edge, each under its slot, small enough to keep apart.
+struct LabelPlan {
+    bool inside = true;
+    double heightMm = kSlotLabelMm;
+};
+
+std::string SlotLabel(const SlotMark& slot, bool inside)
+{
+    return inside ? fmt::format("{} {}", slot.number, SideName(slot.side))
+                  : fmt::format("{}{}", slot.number, slot.side == SlotSide::Left ? "L" : "R");
+}
+
+LabelPlan PlanLabels(const ShopDrawingInput& in, const Guide& guide)
+{
+    double closest = std::numeric_limits<double>::infinity();
+    double closestSameSide = closest;
+    double widest = 0.0;
+    double widestShort = 0.0;
+    for (std::size_t i = 0; i < in.slots.size(); ++i) {
+        widest = std::max(widest, TextWidthMm(SlotLabel(in.slots[i], true), kSlotLabelMm));
+        widestShort =
+            std::max(widestShort, TextWidthMm(SlotLabel(in.slots[i], false), kSlotLabelMm));
+        for (std::size_t j = i + 1; j < in.slots.size(); ++j) {
+            const double apart = std::fabs(in.slots[j].centreMm - in.slots[i].centreMm);
+            closest = std::min(closest, apart);
+            if (in.slots[j].side == in.slots[i].side) {
+                closestSameSide = std::min(closestSameSide, apart);
+            }
+        }
+    }
+    double offset = 0.0;
+    for (const SlotMark& slot : in.slots) {
+        offset = std::max(offset, slot.offsetMm);
+    }
+    const double room = guide.inside - (offset + in.slotWidthMm / 2.0 + kCrossBeyondMm + 0.6);
+    if (room >= 1.3 * kSlotLabelMm && widest + 1.0 <= closestSameSide) {
+        return {};
+    }
+    const double fit = kSlotLabelMm * std::min(1.0, 0.85 * closest / widestShort);
+    return {false, std::max(fit, 0.8)};
 }
 
 // The slot's outline, its centre cross and its number and side.
-void DrawSlot(Drawing& d, Extent& extent, const ShopDrawingInput& in, const SlotMark& slot)
+void DrawSlot(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide,
+              const LabelPlan& labels, const SlotMark& slot)
 {
     const Point c{slot.centreMm, SignedOffset(slot)};
     d.Add(Layer::Slots, SlotOutline(c, in.slotLengthMm, in.slotWidthMm, in.ends), kSlotPen);
@@ -172,13 +282,22 @@ void DrawSlot(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Slot
     const double armY = in.slotWidthMm / 2.0 + kCrossBeyondMm;
     d.Add(Layer::Marks, Line{{c.x - armX, c.y}, {c.x + armX, c.y}}, kMarkPen);
     d.Add(Layer::Marks, Line{{c.x, c.y - armY}, {c.x, c.y + armY}}, kMarkPen);
+    if (!labels.inside) {
+        AddText(d, extent, Layer::Text,
+                Text{{c.x, -guide.edge - 1.0},
+                     labels.heightMm,
+                     SlotLabel(slot, false),
+                     HAlign::Centre,
+                     VAlign::Top});
+        return;
+    }
     // The label goes on the side away from the centreline, clear of the cross.
     const bool up = slot.side == SlotSide::Left;
     const double gap = in.slotWidthMm / 2.0 + kCrossBeyondMm + 0.6;
     AddText(d, extent, Layer::Text,
             Text{{c.x, up ? c.y + gap : c.y - gap},
                  kSlotLabelMm,
-                 fmt::format("{} {}", slot.number, SideName(slot.side)),
+                 SlotLabel(slot, true),
                  HAlign::Centre,
                  up ? VAlign::Baseline : VAlign::Top});
 }
@@ -204,10 +323,16 @@ std::vector<std::string> Notes(const ShopDrawingInput& in)
     return notes;
 }
 
-void DrawNotes(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
+void DrawNotes(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide,
+               const LabelPlan& labels)
 {
-    double y = -guide.edge - 3.0 - kSlotLabelMm;
-    for (const std::string& note : Notes(in)) {
+    double y = -guide.edge - 3.0 - kSlotLabelMm - (labels.inside ? 0.0 : 1.5);
+    std::vector<std::string> notes = Notes(in);
+    if (!labels.inside) {
+        notes.push_back("numbers under the tube: each slot's, L or R for left or right of the "
+                        "centreline, seen from the end plate");
+    }
+    for (const std::string& note : notes) {
         y -= kNoteMm;
         AddText(d, extent, Layer::Text, Text{{0.0, y}, kNoteMm, note});
         y -= kNoteMm * 1.2;
@@ -267,10 +392,23 @@ Table CuttingListTable(const ShopDrawingInput& in)
     table.columns = {{"slot", HAlign::Right},      {"centre mm", HAlign::Right},
                      {"centre in", HAlign::Right}, {"side", HAlign::Left},
                      {"offset mm", HAlign::Right}, {"offset in", HAlign::Right}};
+    if (in.endPlateMm) {
+        table.heading.push_back(
+            fmt::format("from tube's end: from the end plate's outside face, {} mm further out{}",
+                        FormatMm(*in.endPlateMm),
+                        in.endPlateAssumed ? ", the plate as thick as the wall" : ""));
+        table.columns.push_back({"from tube's end mm", HAlign::Right});
+        table.columns.push_back({"from tube's end in", HAlign::Right});
+    }
     for (const SlotMark& slot : in.slots) {
         table.rows.push_back({fmt::format("{}", slot.number), FormatMm(slot.centreMm),
                               FormatIn(slot.centreMm), std::string(SideName(slot.side)),
                               FormatMm(slot.offsetMm), FormatIn(slot.offsetMm)});
+        if (in.endPlateMm) {
+            const double fromEnd = slot.centreMm + *in.endPlateMm;
+            table.rows.back().push_back(FormatMm(fromEnd));
+            table.rows.back().push_back(FormatIn(fromEnd));
+        }
     }
     return table;
 }
@@ -285,11 +423,13 @@ std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput&
     Extent extent;
     const Guide guide = MeasureGuide(in);
     DrawWalls(d, extent, in, guide);
-    DrawEndPlate(d, extent, guide);
+    DrawEndPlate(d, extent, in, guide);
+    const LabelPlan labels = PlanLabels(in, guide);
     for (const SlotMark& slot : in.slots) {
-        DrawSlot(d, extent, in, slot);
+        DrawSlot(d, extent, in, guide, labels, slot);
     }
-    DrawNotes(d, extent, in, guide);
+    DrawOrdinates(d, extent, in, guide);
+    DrawNotes(d, extent, in, guide, labels);
     DrawTitle(d, extent, in, guide);
     d.frame = Box{extent.box.minX - kMarginMm, extent.box.minY - kMarginMm,
                   extent.box.maxX + kMarginMm, extent.box.maxY + kMarginMm};

@@ -69,6 +69,10 @@ struct ShopDrawingInput {
     double insideWidthMm = 0.0;           // broad wall between the inside walls
     std::optional<double> outsideWidthMm; // absent when the wall is not known
     std::vector<std::string> titleLines;  // design inputs, version, date
+    // The end plate, fitted flush inside the tube's end: its outside face is
+    // the tube's end, the datum a builder can see. Absent when not known.
+    std::optional<double> endPlateMm;
+    bool endPlateAssumed = false; // taken as thick as the wall, not given
 };
 
 struct ShopDrawing {

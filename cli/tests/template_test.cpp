@@ -298,6 +298,42 @@ TEST_F(Template, the_dxf_has_the_cutting_lists_slots_and_the_tubes_outside)
     }
 }
 
+// The tube's end is the datum a builder can see: each slot's distance from
+// it is on the drawing, the cutting list and in the JSON, the plate taken as
+// thick as the wall unless given.
+TEST_F(Template, slots_are_placed_from_the_tubes_end_too)
+{
+    const struct {
+        std::vector<std::string> plate;
+        double plateMm;
+        bool assumed;
+    } cases[] = {{{}, 1.27, true},
+                 {{"--plate", "3"}, 3.0, false},
+                 {{"--plate", "0.125in"}, 3.175, false},
+                 {{"--plate", "0"}, 0.0, false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--template", PathOf("t.pdf"), "--force", "--layout",
+                                      "--json"};
+        args.insert(args.end(), c.plate.begin(), c.plate.end());
+        const auto run = Design(args);
+        ASSERT_EQ(run.status, kExitSuccess) << run.err;
+        const auto layout = nlohmann::json::parse(run.out)["layout"];
+        const double plate = c.assumed ? layout["wall_mm"].get<double>() : c.plateMm;
+        EXPECT_NEAR(layout["end_plate_mm"].get<double>(), plate, 1e-9);
+        const auto [status, text] = Shell(std::string(PDFTOTEXT) + " " + PathOf("t.pdf") + " -");
+        ASSERT_EQ(status, 0) << text;
+        EXPECT_NE(text.find("tube's end, the end plate's outside face"), std::string::npos);
+        EXPECT_EQ(text.find("plate taken as thick as the wall") != std::string::npos, c.assumed);
+        for (const auto& slot : layout["slots"]) {
+            const double fromEnd = slot["end_plate_to_center_mm"].get<double>() + plate;
+            EXPECT_NEAR(slot["tube_end_to_center_mm"].get<double>(), fromEnd, 1e-9);
+            EXPECT_NE(text.find(fmt::format("{:.2f}", fromEnd)), std::string::npos) << fromEnd;
+        }
+    }
+    EXPECT_EQ(Design({"--plate", "-1", "--template", PathOf("u.pdf")}).status, kExitUsage);
+    EXPECT_FALSE(fs::exists(PathOf("u.pdf")));
+}
+
 TEST_F(Template, the_csv_is_the_cutting_list_to_machinists_precision)
 {
     const auto run =
@@ -308,10 +344,13 @@ TEST_F(Template, the_csv_is_the_cutting_list_to_machinists_precision)
     std::string line;
     std::getline(csv, line);
     EXPECT_EQ(line, "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
-                    "width_mm,width_in,ends");
+                    "width_mm,width_in,ends,from_tube_end_mm,from_tube_end_in");
     const std::regex row(
         R"((\d+),(\d+\.\d\d),(\d+\.\d\d\d),(left|right),(\d+\.\d\d),)"
-        R"((\d+\.\d\d\d),(\d+\.\d\d),(\d+\.\d\d\d),(\d+\.\d\d),(\d+\.\d\d\d),round)");
+        R"((\d+\.\d\d\d),(\d+\.\d\d),(\d+\.\d\d\d),(\d+\.\d\d),(\d+\.\d\d\d),round,)"
+        R"((\d+\.\d\d),(\d+\.\d\d\d))");
+    // The standard tube's end plate is taken as thick as its wall.
+    const double plate = layout["wall_mm"].get<double>();
     std::size_t i = 0;
     for (; std::getline(csv, line); ++i) {
         std::smatch m;
@@ -324,6 +363,8 @@ TEST_F(Template, the_csv_is_the_cutting_list_to_machinists_precision)
         EXPECT_EQ(m[4], slot["side"]);
         EXPECT_NEAR(std::stod(m[5]), layout["slot_offset_mm"].get<double>(), 0.005 + 1e-9);
         EXPECT_NEAR(std::stod(m[7]), layout["slot_length_mm"].get<double>(), 0.005 + 1e-9);
+        EXPECT_NEAR(std::stod(m[11]), centre + plate, 0.005 + 1e-9) << line;
+        EXPECT_NEAR(std::stod(m[12]), (centre + plate) / 25.4, 0.0005 + 1e-9) << line;
     }
     EXPECT_EQ(i, 8u);
 }
