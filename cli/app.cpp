@@ -79,6 +79,11 @@ std::vector<std::string> TitleLines(const DesignValues& values, const Request& r
     } else if (guide) {
         lines.push_back("outside edges: the standard " + *guide + " tube");
     }
+    if (request.run.analysis) {
+        lines.push_back(
+            fmt::format("machining tolerance the prediction assumed: +-{} mm",
+                        drawing::FormatMm(request.run.analysis->tolerance.toleranceMm)));
+    }
     lines.push_back(fmt::format("{} {}, {}", kProgramName, kProgramVersion, Today()));
     return lines;
 }

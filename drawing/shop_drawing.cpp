@@ -343,7 +343,10 @@ void DrawNotes(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Gui
 void DrawTitle(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
 {
     std::vector<std::string> title = in.titleLines;
-    title.push_back("Seen from outside the broad wall, at true scale.");
+    title.push_back(fmt::format("Seen from outside the broad wall, true scale (1:1), in mm; "
+                                "slots with {}.",
+                                EndsName(in.ends)));
+    title.push_back("Critical: each slot's offset, centre and length; the width is approximate.");
     double top = guide.plateTop + 4.0;
     for (std::size_t i = title.size(); i-- > 0;) {
         const bool first_line = i == 0;
@@ -439,6 +442,7 @@ std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput&
         if (in.titleLines.size() > 1) {
             shop.title += ", " + in.titleLines.back(); // the program and the date
         }
+        shop.title += "; mm, 1:1";
     }
     return shop;
 }
