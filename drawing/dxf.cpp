@@ -3,7 +3,9 @@
 #include <dl_dxf.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -32,19 +34,57 @@ public:
         Put(gc, text);
     }
     void dxfInt(int gc, int value) const override { Put(gc, fmt::format("{}", value)); }
-    void dxfHex(int gc, int value) const override { Put(gc, fmt::format("{:X}", value)); }
-    void dxfString(int gc, const char* value) const override { Put(gc, value); }
-    void dxfString(int gc, const std::string& value) const override { Put(gc, value); }
+    void dxfHex(int gc, int value) const override
+    {
+        Put(gc, fmt::format("{:X}", value));
+        if (!owning_) {
+            return;
+        }
+        if (gc == 5) {
+            current_ = value;
+            const auto owner = owners_.find(value);
+            // Only the root dictionary is listed by no other; "0" owns it.
+            Put(330, owner == owners_.end() ? "0" : fmt::format("{:X}", owner->second));
+        } else if (gc == 350) {
+            owners_[value] = current_;
+        }
+    }
+    void dxfString(int gc, const char* value) const override { PutString(gc, value); }
+    void dxfString(int gc, const std::string& value) const override { PutString(gc, value); }
+
+    // dxflib's objects name their children (350) but not their owners (330),
+    // which readers then have to repair. Each object comes after the
+    // dictionary that lists it, so its owner is known when its handle is.
+    void GiveObjectsOwners() const { owning_ = true; }
+
+    // dxflib names an R2000 text style's font in extended data only and
+    // leaves its font file empty, where readers look; the next empty font
+    // file written gets this one.
+    void NameFontFile(std::string file) const { fontFile_ = std::move(file); }
 
     std::string Take() { return std::move(text_); }
 
 private:
+    void PutString(int gc, std::string_view value) const
+    {
+        if (gc == 3 && value.empty() && !fontFile_.empty()) {
+            Put(gc, fontFile_);
+            fontFile_.clear();
+            return;
+        }
+        Put(gc, value);
+    }
+
     void Put(int gc, std::string_view value) const
     {
         fmt::format_to(std::back_inserter(text_), "{:>3}\n{}\n", gc, value);
     }
 
     mutable std::string text_;
+    mutable std::string fontFile_;
+    mutable bool owning_ = false;
+    mutable int current_ = 0;
+    mutable std::map<int, int> owners_; // object's handle to its dictionary's
 };
 
 // DXF's text justification codes.
@@ -100,12 +140,69 @@ bool Finite(const Geometry& geometry)
         geometry);
 }
 
+// Shorter than any figure the file keeps, and than anything a machine cuts.
+constexpr double kShortestSegmentMm = 1e-9;
+
+// The corners of a polyline less those that start a segment of no length: a
+// round slot as wide as it is long would otherwise keep two straight sides
+// of nothing, which CAM programs stumble over.
+std::vector<Vertex> WithoutEmptySegments(const Polyline& polyline)
+{
+    const std::vector<Vertex>& v = polyline.vertices;
+    std::vector<Vertex> kept;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i + 1 == v.size() && !polyline.closed) {
+            kept.push_back(v[i]);
+            break;
+        }
+        const Point next = v[(i + 1) % v.size()].at;
+        if (std::hypot(next.x - v[i].at.x, next.y - v[i].at.y) > kShortestSegmentMm) {
+            kept.push_back(v[i]);
+        }
+    }
+    return kept;
+}
+
+// How far a polyline reaches, its arcs' bulges included.
+Box ReachOf(const std::vector<Vertex>& v, bool closed)
+{
+    Box box{v[0].at.x, v[0].at.y, v[0].at.x, v[0].at.y};
+    const auto include = [&](Point p) {
+        box.minX = std::min(box.minX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxX = std::max(box.maxX, p.x);
+        box.maxY = std::max(box.maxY, p.y);
+    };
+    const std::size_t segments = closed ? v.size() : v.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vertex& from = v[i];
+        const Point to = v[(i + 1) % v.size()].at;
+        include(to);
+        if (from.bulge == 0.0) {
+            continue;
+        }
+        // An arc reaches furthest at the quarter turns it passes through.
+        const Arc arc = ArcOfBulge(from.at, to, from.bulge);
+        const double sweep = 4.0 * std::atan(from.bulge);
+        for (int k = -8; k <= 8; ++k) {
+            const double angle = k * std::numbers::pi / 2.0;
+            const double t = (angle - arc.startRad) / sweep;
+            if (t > 0.0 && t < 1.0) {
+                include({arc.centre.x + arc.radiusMm * std::cos(angle),
+                         arc.centre.y + arc.radiusMm * std::sin(angle)});
+            }
+        }
+    }
+    return box;
+}
+
 class EntityWriter {
 public:
     EntityWriter(DL_Dxf& dxf, StringWriter& out) : dxf_(dxf), out_(out) {}
 
     void Write(const Shape& shape)
     {
+        layer_ = shape.layer;
         const std::string layer(InfoOf(shape.layer).name);
         attributes_ =
             DL_Attributes(layer, 256, -1, std::string(LinetypeName(shape.pen.style)), 1.0);
@@ -120,14 +217,20 @@ public:
 
     void operator()(const Polyline& polyline, const Pen&)
     {
-        dxf_.writePolyline(out_,
-                           DL_PolylineData(static_cast<int>(polyline.vertices.size()), 0, 0,
-                                           polyline.closed ? 1 : 0),
-                           attributes_);
-        for (const Vertex& v : polyline.vertices) {
+        const std::vector<Vertex> vertices = WithoutEmptySegments(polyline);
+        if (vertices.size() < 2) {
+            return; // all in one point: nothing to draw or cut
+        }
+        dxf_.writePolyline(
+            out_, DL_PolylineData(static_cast<int>(vertices.size()), 0, 0, polyline.closed ? 1 : 0),
+            attributes_);
+        for (const Vertex& v : vertices) {
             dxf_.writeVertex(out_, DL_VertexData(v.at.x, v.at.y, 0.0, v.bulge));
         }
         dxf_.writePolylineEnd(out_);
+        if (layer_ == Layer::Slots && polyline.closed) {
+            WriteSlotNumber(ReachOf(vertices, true));
+        }
     }
 
     void operator()(const Circle& circle, const Pen&)
@@ -161,9 +264,26 @@ public:
     }
 
 private:
+    // The slot's number right after its outline and at its centre, small
+    // enough to sit inside it, so a CAM program can tie the two together.
+    // A shop drawing draws its slots in the order they are numbered.
+    void WriteSlotNumber(const Box& outline)
+    {
+        const Point c{(outline.minX + outline.maxX) / 2.0, (outline.minY + outline.maxY) / 2.0};
+        const double height = std::min(outline.Width(), outline.Height()) / 2.0;
+        dxf_.writeText(out_,
+                       DL_TextData(c.x, c.y, 0.0, c.x, c.y, 0.0, height, 1.0, 0,
+                                   HorizontalCode(HAlign::Centre), VerticalCode(VAlign::Middle),
+                                   fmt::format("{}", ++slotNumber_), "Standard", 0.0),
+                       DL_Attributes(std::string(InfoOf(Layer::Text).name), 256, -1,
+                                     std::string(LinetypeName(LineStyle::Solid)), 1.0));
+    }
+
     DL_Dxf& dxf_;
     StringWriter& out_;
     DL_Attributes attributes_;
+    Layer layer_ = Layer::Paper;
+    int slotNumber_ = 0;
 };
 
 void WriteTables(DL_Dxf& dxf, StringWriter& out)
@@ -203,7 +323,10 @@ void WriteTables(DL_Dxf& dxf, StringWriter& out)
     out.tableEnd();
 
     out.tableStyle(1);
-    dxf.writeStyle(out, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, "txt", ""));
+    // dxflib keeps the style's handle for the dimension style to refer to.
+    out.NameFontFile("LiberationSans-Regular.ttf");
+    dxf.writeStyle(
+        out, DL_StyleData("Standard", 0, 0.0, 1.0, 0.0, 0, 2.5, std::string(kFontFamily), ""));
     out.tableEnd();
     dxf.writeView(out);
     dxf.writeUcs(out);
@@ -264,6 +387,7 @@ std::expected<std::string, std::string> RenderDxf(const Drawing& drawing)
     }
     out.sectionEnd();
 
+    out.GiveObjectsOwners();
     dxf.writeObjects(out);
     dxf.writeObjectsEnd(out);
     out.dxfEOF();

@@ -262,7 +262,12 @@ TEST_F(TemplateFile, the_template_is_valid_xml_whatever_the_input_held)
     ASSERT_EQ(RunCli(args).status, kExitSuccess);
     EXPECT_EQ(std::system(("xmllint --noout '" + svg + "'").c_str()), 0);
 
-    // The SVG draws its texts as outlines; the DXF keeps them as text.
+    // Both keep the texts as text, and neither lets a control character in.
+    std::ifstream svgIn(svg);
+    const std::string svgText(std::istreambuf_iterator<char>(svgIn), {});
+    EXPECT_NE(svgText.find("8 slots in WR-90, 0.9 x 0.4 in waveguide at 10368 MHz"),
+              std::string::npos);
+    EXPECT_EQ(svgText.find('\f'), std::string::npos);
     const std::string dxf = PathOf("t.dxf");
     args = design;
     args.insert(args.end(), {"--template", dxf});

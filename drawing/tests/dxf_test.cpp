@@ -17,17 +17,18 @@ using testing::MadeUpDesign;
 using testing::Quoted;
 using testing::RunCommand;
 
-// What the cutting list says, written for the checking script: where each
-// slot's centre is (left of the centreline is +y), how large it is.
+// What the cutting list says, written for the checking script: each slot's
+// number, where its centre is (left of the centreline is +y), how large it is.
 std::string Expected(const ShopDrawingInput& input)
 {
     std::string slots;
     std::string texts;
     for (const SlotMark& slot : input.slots) {
         const double y = slot.side == SlotSide::Left ? slot.offsetMm : -slot.offsetMm;
-        slots += fmt::format(R"({}{{"x": {}, "y": {}, "length": {}, "width": {}, "ends": "{}"}})",
-                             slots.empty() ? "" : ", ", slot.centreMm, y, input.slotLengthMm,
-                             input.slotWidthMm, input.ends == SlotEnds::Round ? "round" : "square");
+        slots += fmt::format(
+            R"({}{{"number": {}, "x": {}, "y": {}, "length": {}, "width": {}, "ends": "{}"}})",
+            slots.empty() ? "" : ", ", slot.number, slot.centreMm, y, input.slotLengthMm,
+            input.slotWidthMm, input.ends == SlotEnds::Round ? "round" : "square");
         texts += fmt::format(R"({}"{} {}")", texts.empty() ? "" : ", ", slot.number,
                              SideName(slot.side));
     }
@@ -43,14 +44,20 @@ std::string Expected(const ShopDrawingInput& input)
 struct DxfCase {
     const char* name;
     MadeUpDesign design;
+    bool asWideAsLong = false; // the slot's length cut down to its width
     friend void PrintTo(const DxfCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class CamFile : public testing::ScratchFolder, public ::testing::WithParamInterface<DxfCase> {};
 
+// check_dxf.py also has ezdxf audit and recover the file: a CAM program that
+// has to repair it may not load it, or load it other than drawn.
 TEST_P(CamFile, holds_every_slot_where_the_cutting_list_says_and_nothing_else_on_slots)
 {
-    const ShopDrawingInput input = InputFor(GetParam().design);
+    ShopDrawingInput input = InputFor(GetParam().design);
+    if (GetParam().asWideAsLong) {
+        input.slotLengthMm = input.slotWidthMm;
+    }
     const auto shop = BuildShopDrawing(input);
     ASSERT_TRUE(shop) << shop.error();
     const auto bytes = ShopDrawingDxf(*shop);
@@ -69,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CamFile,
     ::testing::Values(DxfCase{"square_ends", {10, 19.88, SlotEnds::Square, true}},
                       DxfCase{"round_ends", {10, 19.88, SlotEnds::Round, true}},
-                      DxfCase{"round_ends_without_the_wall", {6, 19.88, SlotEnds::Round, false}}),
+                      DxfCase{"round_ends_without_the_wall", {6, 19.88, SlotEnds::Round, false}},
+                      DxfCase{"round_as_wide_as_long", {7, 19.88, SlotEnds::Round, true}, true},
+                      DxfCase{"square_as_wide_as_long", {7, 19.88, SlotEnds::Square, true}, true},
+                      DxfCase{"one_slot", {1, 19.88, SlotEnds::Round, true}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Coordinates are written with {fmt}, so a decimal comma cannot reach them,
