@@ -15,7 +15,7 @@ namespace {
 MatchPoint PointFrom(double mhz, std::complex<double> reflection)
 {
     const double r = std::abs(reflection);
-    return {mhz, r, Vswr(r), ReturnLossDb(r)};
+    return {mhz, r, Vswr(r), ReturnLossDb(r), reflection};
 }
 
 // Each slot's admittance as cut at a frequency.

@@ -52,6 +52,7 @@ struct MatchPoint {
     double reflection; // |reflection coefficient| at the slot nearest the generator
     double vswr;
     double returnLossDb;
+    std::complex<double> s11; // the reflection coefficient itself, at the same plane
 };
 
 // The whole solution at one frequency.

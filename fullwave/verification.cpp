@@ -59,9 +59,21 @@ bool IsPlainText(std::string_view text)
     return true;
 }
 
-analysis::MatchPoint FigureOf(double mhz, double reflection)
+analysis::MatchPoint FigureOf(double mhz, double reflection, std::complex<double> s11)
 {
-    return {mhz, reflection, analysis::Vswr(reflection), analysis::ReturnLossDb(reflection)};
+    return {mhz, reflection, analysis::Vswr(reflection), analysis::ReturnLossDb(reflection), s11};
+}
+
+// S11 at a frequency, interpolated between the two samples around it.
+std::complex<double> S11At(const std::vector<SweepPoint>& sweep, double mhz)
+{
+    for (std::size_t i = 1; i < sweep.size(); ++i) {
+        if (mhz >= sweep[i - 1].mhz && mhz <= sweep[i].mhz) {
+            const double t = (mhz - sweep[i - 1].mhz) / (sweep[i].mhz - sweep[i - 1].mhz);
+            return (1 - t) * sweep[i - 1].s11 + t * sweep[i].s11;
+        }
+    }
+    return mhz < sweep.front().mhz ? sweep.front().s11 : sweep.back().s11;
 }
 
 // |S11| at a frequency, interpolated between the two samples around it.
@@ -299,7 +311,7 @@ Verification Verify(const EngineResult& r, double designMHz)
 {
     Verification v;
     for (const SweepPoint& p : r.sweep) {
-        v.match.push_back(FigureOf(p.mhz, std::abs(p.s11)));
+        v.match.push_back(FigureOf(p.mhz, std::abs(p.s11), p.s11));
     }
     const auto best = static_cast<std::size_t>(
         std::min_element(v.match.begin(), v.match.end(),
@@ -308,7 +320,7 @@ Verification Verify(const EngineResult& r, double designMHz)
                          }) -
         v.match.begin());
     v.best = v.match[best];
-    v.atDesign = FigureOf(designMHz, ReflectionAt(r.sweep, designMHz));
+    v.atDesign = FigureOf(designMHz, ReflectionAt(r.sweep, designMHz), S11At(r.sweep, designMHz));
     std::size_t nearest = 0;
     for (std::size_t i = 0; i < v.match.size(); ++i) {
         if (std::fabs(v.match[i].mhz - designMHz) < std::fabs(v.match[nearest].mhz - designMHz)) {
