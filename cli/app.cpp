@@ -26,6 +26,7 @@
 #include "fullwave/engine.h"
 #include "run/design_run.h"
 #include "run/shapes.h"
+#include "touchstone/touchstone.h"
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -243,6 +244,31 @@ std::vector<std::string> PredictionLines(const Outcome& outcome)
     return lines;
 }
 
+// S11 over the sweep as a Touchstone file: the full-wave run's when there is
+// one, the prediction's otherwise, saying which, of what and at which plane.
+std::string TouchstoneText(const Outcome& outcome, const Request& request)
+{
+    const bool simulated = outcome.verification.has_value();
+    const std::vector<analysis::MatchPoint>& points =
+        simulated ? outcome.verification->match : outcome.prediction->sweep.points;
+    std::vector<touchstone::Sample> samples;
+    for (const analysis::MatchPoint& p : points) {
+        samples.push_back({p.mhz, p.s11});
+    }
+    const std::vector<std::string> comments{
+        fmt::format("{} {}: S11 of {}", kProgramName, kProgramVersion,
+                    TitleLines(outcome.values, request).front()),
+        simulated ? std::string("source: the full-wave run (openEMS) of the array as cut")
+                  : std::string("source: the prediction, a transmission-line model with each "
+                                "slot's admittance as cut"),
+        fmt::format("slot length {} mm, {}", drawing::FormatMm(outcome.layout->slotLengthMm),
+                    SlotLengthReason(outcome, request)),
+        "reference plane: the centre of the slot nearest the feed; S11 is the TE10 wave's "
+        "reflection there, normalised to the guide, whatever the R of the option line",
+        "written " + Today()};
+    return touchstone::OnePortFile(comments, samples);
+}
+
 void WriteFiles(const Options& options, const Request& request, Outcome& outcome)
 {
     const auto outside =
@@ -275,6 +301,11 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
         !Write(outcome, options.plotsPath, "--plots",
                PlotsFile(charts, FormatOfPath(options.plotsPath) == TemplateFormat::Pdf),
                options.force, "Plots")) {
+        return;
+    }
+    if (!options.touchstonePath.empty() &&
+        !Write(outcome, options.touchstonePath, "--touchstone", TouchstoneText(outcome, request),
+               options.force, "Touchstone file")) {
         return;
     }
     if (!options.reportPath.empty()) {

@@ -145,6 +145,10 @@ void DescribeOptions(CLI::App& app, Options& options)
         app.add_option("--plots", options.plotsPath,
                        "draw the predicted match and pattern to FILE (.pdf or .svg)")
             ->type_name("FILE"),
+        app.add_option("--touchstone", options.touchstonePath,
+                       "write S11 over the sweep to FILE.s1p: the full-wave run's with --verify, "
+                       "else the prediction's")
+            ->type_name("FILE"),
         app.add_option("--mesh", options.mesh,
                        "accuracy of --verify and --tune: coarse, normal (default), fine")
             ->type_name("MESH")

@@ -32,6 +32,7 @@ struct Options {
     std::string runs = fmt::format("{}", analysis::ToleranceOptions{}.runs);
     std::string seed = fmt::format("{}", analysis::ToleranceOptions{}.seed);
     std::string plotsPath;
+    std::string touchstonePath; // S11 over the sweep, .s1p
     std::string reportPath;
     std::string mesh{fullwave::Name(fullwave::Mesh::Normal)};
     std::string jobs;

@@ -2,6 +2,7 @@
 
 #include "calc/design.h"
 #include "calc/parse_number.h"
+#include "calc/words.h"
 #include "cli/analysis_report.h"
 #include "cli/fullwave_report.h"
 #include "cli/length_text.h"
@@ -113,7 +114,8 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
 
 bool WantsAnalysis(const Options& options)
 {
-    return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty();
+    return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty() ||
+           !options.touchstonePath.empty();
 }
 
 std::optional<double> WholeNumberIn(const std::string& text, double most)
@@ -180,6 +182,10 @@ std::expected<void, std::string> AddAnalysisOptions(const Options& options, Requ
         return std::unexpected("--plots: give a file name ending in .pdf or .svg, not " +
                                options.plotsPath);
     }
+    if (!options.touchstonePath.empty() && !Lowercased(options.touchstonePath).ends_with(".s1p")) {
+        return std::unexpected("--touchstone: give a file name ending in .s1p, not " +
+                               options.touchstonePath);
+    }
     if (!options.reportPath.empty() && FormatOfPath(options.reportPath) != TemplateFormat::Pdf) {
         return std::unexpected("--report: give a file name ending in .pdf, not " +
                                options.reportPath);
@@ -230,7 +236,8 @@ std::vector<OutputFile> OutputFiles(const Options& options, const Request& reque
     }
     for (const auto& [path, option] :
          {std::pair{&options.csvPath, "--csv"}, std::pair{&options.plotsPath, "--plots"},
-          std::pair{&options.reportPath, "--report"}}) {
+          std::pair{&options.reportPath, "--report"},
+          std::pair{&options.touchstonePath, "--touchstone"}}) {
         if (!path->empty()) {
             outputs.push_back({*path, option});
         }

@@ -6,12 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace pelorin::cli {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::RunCli;
 
 // The command line's side of the full-wave check, against a stand-in engine
@@ -41,6 +45,47 @@ protected:
         return args;
     }
 };
+
+// S11 leaves the program as a Touchstone file: the prediction's, or the
+// full-wave run's when there is one, each saying so, each read back by
+// scikit-rf as the same trace the JSON gives.
+TEST_F(FullWave, touchstone_holds_the_prediction_or_the_full_wave_trace)
+{
+    for (const bool verify : {false, true}) {
+        std::vector<std::string> extra{"--slot-length", "14",     "--json", "--touchstone",
+                                       PathOf("s.s1p"), "--force"};
+        if (verify) {
+            extra.push_back("--verify");
+        }
+        const auto run = RunCli(Design(extra));
+        ASSERT_EQ(run.status, kExitSuccess) << run.err;
+        const auto json = nlohmann::json::parse(run.out);
+        const auto& trace =
+            verify ? json["fullwave"]["verify"]["match"] : json["analysis"]["match"];
+        const auto read = pelorin::testing::RunCommand(
+            fmt::format("{} {} {}", DEBIAN_PYTHON, CHECK_TOUCHSTONE, PathOf("s.s1p")));
+        ASSERT_EQ(read.status, 0) << read.output;
+        const auto file = nlohmann::json::parse(read.output);
+        EXPECT_EQ(file["ports"], 1);
+        ASSERT_EQ(file["mhz"].size(), trace.size());
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            const double vswr = trace[i]["vswr"].get<double>();
+            const double magnitude = file["magnitude"][i].get<double>();
+            EXPECT_NEAR(file["mhz"][i].get<double>(), trace[i]["mhz"].get<double>(), 1e-6);
+            EXPECT_NEAR((1.0 + magnitude) / (1.0 - magnitude), vswr, 1e-6 * vswr) << i;
+        }
+        const std::string comments = file["comments"];
+        EXPECT_NE(comments.find(verify ? "full-wave run (openEMS)" : "source: the prediction"),
+                  std::string::npos)
+            << comments;
+        EXPECT_NE(comments.find("slot length 14.00 mm"), std::string::npos) << comments;
+    }
+    const auto wrong = RunCli(Design({"--touchstone", PathOf("s.txt")}));
+    EXPECT_EQ(wrong.status, kExitUsage);
+    EXPECT_NE(wrong.err.find("--touchstone: give a file name ending in .s1p"), std::string::npos)
+        << wrong.err;
+    EXPECT_FALSE(fs::exists(PathOf("s.txt")));
+}
 
 TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
 {
