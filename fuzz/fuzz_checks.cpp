@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_checks.h"
 
+#include "touchstone/touchstone.h"
+
 #include "calc/parse_number.h"
 #include "cli/app.h"
 
@@ -67,6 +69,25 @@ std::optional<std::string> CheckCommandLine(std::string_view arguments)
     if (json && !help && status != cli::kExitUsage && !out.str().empty() &&
         !nlohmann::json::accept(out.str())) {
         return "--json printed something that is not JSON";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckTouchstone(std::string_view file)
+{
+    const auto read = touchstone::ReadOnePort(file, "measured.s1p");
+    if (!read) {
+        return read.error().starts_with("measured.s1p")
+                   ? std::nullopt
+                   : std::optional<std::string>("an error that does not name the file");
+    }
+    double previous = 0.0;
+    for (const touchstone::Sample& sample : *read) {
+        if (!(sample.mhz > previous) || !std::isfinite(sample.mhz) ||
+            !std::isfinite(sample.s11.real()) || !std::isfinite(sample.s11.imag())) {
+            return "a sample out of order or not finite";
+        }
+        previous = sample.mhz;
     }
     return std::nullopt;
 }

@@ -18,4 +18,8 @@ std::optional<std::string> CheckParseNumber(std::string_view text);
 // (unless it was asked for help or its version too).
 std::optional<std::string> CheckCommandLine(std::string_view arguments);
 
+// A measurement file, any bytes at all: the reader gives samples of finite,
+// rising frequencies and finite S11, or an error naming the file.
+std::optional<std::string> CheckTouchstone(std::string_view file);
+
 } // namespace pelorin::fuzz

@@ -14,14 +14,14 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Case {
-    std::string target; // the folder: parse_number or command_line
+    std::string target; // the folder: parse_number, command_line or touchstone
     fs::path file;
 };
 
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
-    for (const char* target : {"parse_number", "command_line"}) {
+    for (const char* target : {"parse_number", "command_line", "touchstone"}) {
         const fs::path folder = fs::path(PELORIN_REGRESSIONS) / target;
         if (!fs::exists(folder)) {
             continue; // nothing found for this target yet
@@ -44,8 +44,10 @@ TEST_P(FuzzRegression, passes_the_check_it_once_failed)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     ASSERT_FALSE(bytes.str().empty()) << GetParam().file;
-    const auto problem = GetParam().target == "parse_number" ? CheckParseNumber(bytes.str())
-                                                             : CheckCommandLine(bytes.str());
+    const std::string& target = GetParam().target;
+    const auto problem = target == "parse_number" ? CheckParseNumber(bytes.str())
+                         : target == "touchstone" ? CheckTouchstone(bytes.str())
+                                                  : CheckCommandLine(bytes.str());
     EXPECT_EQ(problem, std::nullopt) << GetParam().file;
 }
 

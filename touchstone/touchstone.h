@@ -5,8 +5,10 @@
 // and imaginary parts of S11 on each line, comments after "!".
 
 #include <complex>
+#include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelorin::touchstone {
@@ -20,5 +22,14 @@ struct Sample {
 // one starts another), then the option line and the samples, in rising
 // frequency as given, every figure to 12 significant digits.
 std::string OnePortFile(std::span<const std::string> comments, std::span<const Sample> samples);
+
+// A one-port measurement as a VNA saves it: Touchstone 1.x or 2.0, any
+// frequency unit, RI, MA or DB, comments anywhere, any reference
+// resistance (S11 is taken as measured against it). Strict: a line that is
+// not what the format allows is an error that names `name` and the line,
+// and so is a file of more than one port, frequencies that do not rise, or
+// one with no samples at all.
+std::expected<std::vector<Sample>, std::string> ReadOnePort(std::string_view text,
+                                                            std::string_view name);
 
 } // namespace pelorin::touchstone

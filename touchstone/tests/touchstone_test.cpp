@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -46,14 +47,109 @@ TEST_F(TouchstoneFile, scikit_rf_reads_back_every_sample_and_comment)
                  << "! source: the prediction\n"
                  << "! reference plane: the centre of the slot nearest the feed\n";
         for (const Sample& s : samples) {
-            expected << fmt::format("{:.17g} {:.17g} {:.17g}\n", s.mhz, s.s11.real(),
-                                    s.s11.imag());
+            expected << fmt::format("{:.17g} {:.17g} {:.17g}\n", s.mhz, s.s11.real(), s.s11.imag());
         }
     }
     const auto check = pelorin::testing::RunCommand(
         fmt::format("{} {}/check_touchstone.py {} {}", DEBIAN_PYTHON, TEST_SCRIPTS,
                     PathOf("trace.s1p"), PathOf("expected.txt")));
     EXPECT_EQ(check.status, 0) << check.output;
+}
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Files as scikit-rf writes them, in each format and several units, at a
+// reference of 75 ohms: read back to the samples given, whatever the form.
+struct Written {
+    const char* form;
+    const char* unit;
+};
+
+class FromScikitRf : public pelorin::testing::ScratchFolder,
+                     public ::testing::WithParamInterface<Written> {};
+
+TEST_P(FromScikitRf, reads_back_the_samples_written)
+{
+    const std::vector<Sample> samples = ShortedLine();
+    {
+        std::ofstream out(PathOf("samples.txt"));
+        for (const Sample& s : samples) {
+            out << fmt::format("{:.17g} {:.17g} {:.17g}\n", s.mhz, s.s11.real(), s.s11.imag());
+        }
+    }
+    const auto write = pelorin::testing::RunCommand(
+        fmt::format("{} {}/write_with_skrf.py {} {} {} {}", DEBIAN_PYTHON, TEST_SCRIPTS,
+                    PathOf("samples.txt"), PathOf("t.s1p"), GetParam().form, GetParam().unit));
+    ASSERT_EQ(write.status, 0) << write.output;
+    const auto read = ReadOnePort(Slurp(PathOf("t.s1p")), "t.s1p");
+    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_EQ(read->size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_NEAR((*read)[i].mhz, samples[i].mhz, 1e-9 * samples[i].mhz);
+        EXPECT_NEAR(std::abs((*read)[i].s11 - samples[i].s11), 0.0, 1e-9) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FromScikitRf,
+                         ::testing::Values(Written{"ri", "ghz"}, Written{"ma", "mhz"},
+                                           Written{"db", "hz"}, Written{"ri", "khz"}),
+                         [](const auto& row) {
+                             return std::string(row.param.form) + "_in_" + row.param.unit;
+                         });
+
+TEST(Touchstone, reads_version_2_with_its_keywords_and_the_defaults_of_version_1)
+{
+    const auto two = ReadOnePort("! a VNA's file\n[Version] 2.0\n# Hz S RI R 50.0\n"
+                                 "[Number of Ports] 1\n[Number of Frequencies] 2\n"
+                                 "[Reference] 50\n[Network Data]\n"
+                                 "1e10 0.5 -0.25 ! first\n1.1e10 0.25 0.5\n[End]\n",
+                                 "v2.s1p");
+    ASSERT_TRUE(two.has_value()) << two.error();
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_EQ((*two)[0].mhz, 10000.0);
+    EXPECT_EQ((*two)[1].s11, std::complex<double>(0.25, 0.5));
+
+    // No option line: GHz, magnitude and angle in degrees.
+    const auto bare = ReadOnePort("10.368 0.5 90\n", "bare.s1p");
+    ASSERT_TRUE(bare.has_value()) << bare.error();
+    EXPECT_EQ((*bare)[0].mhz, 10368.0);
+    EXPECT_NEAR((*bare)[0].s11.real(), 0.0, 1e-15);
+    EXPECT_NEAR((*bare)[0].s11.imag(), 0.5, 1e-15);
+}
+
+// Every malformed file is an error that names the file and, where there is
+// one, the line, in words that say what is wrong.
+TEST(Touchstone, refuses_what_is_not_a_one_port_file_naming_the_line)
+{
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"# MHz S RI R 50\n10000 0.5\n", "m.s1p, line 2: a frequency and two figures"},
+        {"# MHz S RI R 50\n10000 0.5 x\n", "m.s1p, line 2: \"x\" is not a number"},
+        {"# MHz S RI R 50\n10000 0.5 0.1\n9000 0.5 0.1\n", "line 3: the frequencies must rise"},
+        {"# MHz S RI R 50\n10000 1 2 3 4 5 6 7 8\n", "line 2: more than one port"},
+        {"[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 2\n", "line 3: the file has more "
+                                                                  "than one port"},
+        {"# MHz Y RI R 50\n10000 0.5 0.1\n", "line 1: the file holds Y-parameters"},
+        {"# MHz S XY R 50\n", "line 1: the file has an option line with \"XY\""},
+        {"# MHz S RI R -5\n", "line 1: the file has no positive reference resistance"},
+        {"# MHz S RI\n-1 0.5 0.1\n", "line 2: the frequency must be above zero"},
+        {"# MHz S DB\n1 1e309 0\n", "line 2: \"1e309\" is not a number"},
+        {"[Version] 3.0\n", "line 1: only Touchstone versions 1.x and 2.0"},
+        {"[Version] 2.0\n1 0.5 0.1\n", "line 2: data before the [Network Data] keyword"},
+        {"! nothing\n\n", "m.s1p: no measurements in the file"},
+        {"", "m.s1p: no measurements in the file"},
+    };
+    for (const auto& c : cases) {
+        const auto read = ReadOnePort(c.text, "m.s1p");
+        ASSERT_FALSE(read.has_value()) << c.text;
+        EXPECT_NE(read.error().find(c.says), std::string::npos) << read.error();
+    }
 }
 
 TEST(Touchstone, opens_with_its_comments_and_the_option_line)
