@@ -1,6 +1,7 @@
 #include "fullwave/verification.h"
 
 #include "analysis/line.h"
+#include "analysis/sampled_trace.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,65 +58,6 @@ bool IsPlainText(std::string_view text)
         }
     }
     return true;
-}
-
-analysis::MatchPoint FigureOf(double mhz, double reflection, std::complex<double> s11)
-{
-    return {mhz, reflection, analysis::Vswr(reflection), analysis::ReturnLossDb(reflection), s11};
-}
-
-// S11 at a frequency, interpolated between the two samples around it.
-std::complex<double> S11At(const std::vector<SweepPoint>& sweep, double mhz)
-{
-    for (std::size_t i = 1; i < sweep.size(); ++i) {
-        if (mhz >= sweep[i - 1].mhz && mhz <= sweep[i].mhz) {
-            const double t = (mhz - sweep[i - 1].mhz) / (sweep[i].mhz - sweep[i - 1].mhz);
-            return (1 - t) * sweep[i - 1].s11 + t * sweep[i].s11;
-        }
-    }
-    return mhz < sweep.front().mhz ? sweep.front().s11 : sweep.back().s11;
-}
-
-// |S11| at a frequency, interpolated between the two samples around it.
-double ReflectionAt(const std::vector<SweepPoint>& sweep, double mhz)
-{
-    if (mhz <= sweep.front().mhz) {
-        return std::abs(sweep.front().s11);
-    }
-    for (std::size_t i = 1; i < sweep.size(); ++i) {
-        if (mhz <= sweep[i].mhz) {
-            const double t = (mhz - sweep[i - 1].mhz) / (sweep[i].mhz - sweep[i - 1].mhz);
-            return (1 - t) * std::abs(sweep[i - 1].s11) + t * std::abs(sweep[i].s11);
-        }
-    }
-    return std::abs(sweep.back().s11);
-}
-
-// Where the VSWR crosses `limit` between samples i and j.
-double Crossing(const std::vector<analysis::MatchPoint>& m, std::size_t i, std::size_t j,
-                double limit)
-{
-    const double t = (limit - m[i].vswr) / (m[j].vswr - m[i].vswr);
-    return m[i].mhz + t * (m[j].mhz - m[i].mhz);
-}
-
-std::optional<analysis::Band> BandAround(const std::vector<analysis::MatchPoint>& m,
-                                         std::size_t centre, double limit)
-{
-    if (!(m[centre].vswr < limit)) {
-        return std::nullopt;
-    }
-    std::size_t low = centre;
-    while (low > 0 && m[low - 1].vswr < limit) {
-        --low;
-    }
-    std::size_t high = centre;
-    while (high + 1 < m.size() && m[high + 1].vswr < limit) {
-        ++high;
-    }
-    return analysis::Band{{low == 0 ? m.front().mhz : Crossing(m, low - 1, low, limit), low == 0},
-                          {high + 1 == m.size() ? m.back().mhz : Crossing(m, high, high + 1, limit),
-                           high + 1 == m.size()}};
 }
 
 // The angle, between samples i and j, where the pattern is `db`.
@@ -310,24 +252,15 @@ std::string EngineResultJson(const EngineResult& r)
 Verification Verify(const EngineResult& r, double designMHz)
 {
     Verification v;
+    std::vector<analysis::TraceSample> samples;
     for (const SweepPoint& p : r.sweep) {
-        v.match.push_back(FigureOf(p.mhz, std::abs(p.s11), p.s11));
+        samples.push_back({p.mhz, p.s11});
     }
-    const auto best = static_cast<std::size_t>(
-        std::min_element(v.match.begin(), v.match.end(),
-                         [](const analysis::MatchPoint& a, const analysis::MatchPoint& b) {
-                             return a.vswr < b.vswr;
-                         }) -
-        v.match.begin());
-    v.best = v.match[best];
-    v.atDesign = FigureOf(designMHz, ReflectionAt(r.sweep, designMHz), S11At(r.sweep, designMHz));
-    std::size_t nearest = 0;
-    for (std::size_t i = 0; i < v.match.size(); ++i) {
-        if (std::fabs(v.match[i].mhz - designMHz) < std::fabs(v.match[nearest].mhz - designMHz)) {
-            nearest = i;
-        }
-    }
-    v.vswrBelow2 = BandAround(v.match, v.match[nearest].vswr < 2.0 ? nearest : best, 2.0);
+    analysis::SampledTrace trace = analysis::TraceOf(samples, designMHz);
+    v.match = std::move(trace.match);
+    v.best = trace.best;
+    v.atDesign = trace.atDesign;
+    v.vswrBelow2 = trace.vswrBelow2;
     v.pattern.anglesDeg = r.anglesDeg;
     v.pattern.relativeDb = r.relativeDb;
     AddPattern(r, v);
