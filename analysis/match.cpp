@@ -46,8 +46,9 @@ LineState Carry(const GuideLine& line, const GuideAtFrequency& guide, double mhz
 
 } // namespace
 
-AdmittanceTable::AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz)
-    : wideMm_(wideMm), narrowMm_(narrowMm), cut_(cut), stepMHz_(designMHz * 0.0025)
+AdmittanceTable::AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz,
+                                 double stepShare)
+    : wideMm_(wideMm), narrowMm_(narrowMm), cut_(cut), stepMHz_(designMHz * stepShare)
 {
 }
 
@@ -86,12 +87,12 @@ std::complex<double> AdmittanceTable::At(double offsetMm, double mhz)
     return sum;
 }
 
-GuideLine LineOf(const ArrayModel& model)
+GuideLine LineOf(const ArrayModel& model, double admittanceStepShare)
 {
     GuideLine line{model.wideMm, model.narrowMm, {}, {}, {}, {}};
     if (model.cut) {
         line.cut = std::make_shared<AdmittanceTable>(model.wideMm, model.narrowMm, *model.cut,
-                                                     model.designFrequencyMHz);
+                                                     model.designFrequencyMHz, admittanceStepShare);
     }
     double previous = 0.0;
     for (const SlotSite& slot : model.slots) {

@@ -20,9 +20,12 @@ namespace pelorin::analysis {
 // frequencies a quarter per cent of the design frequency apart, each once,
 // and is read between them by four-point Lagrange interpolation, within
 // about 1e-6 of the model itself.
+inline constexpr double kAdmittanceStepShare = 0.0025;
+
 class AdmittanceTable {
 public:
-    AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz);
+    AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz,
+                    double stepShare = kAdmittanceStepShare);
     std::complex<double> At(double offsetMm, double mhz);
 
 private:
@@ -45,7 +48,9 @@ struct GuideLine {
     std::shared_ptr<AdmittanceTable> cut{};
 };
 
-GuideLine LineOf(const ArrayModel& model);
+// The line of an array; a slot model cut is read from a table of this step,
+// as a share of the design frequency.
+GuideLine LineOf(const ArrayModel& model, double admittanceStepShare = kAdmittanceStepShare);
 
 struct MatchPoint {
     double mhz;
