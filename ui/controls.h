@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/enum_table.h"
 #include "calc/fields.h"
 
 #include <array>
@@ -11,6 +12,11 @@ namespace pelorin::ui {
 // the window by. Everything about a control that is fixed lives here, but
 // for the fields' names and captions, which the calculation's field tables
 // hold for every front end.
+//
+// A screen reader is told other words than the captions: those keep their
+// own spelling ("dimenson", "norrow", "of-------------"), which read aloud
+// is noise. What it says is spelled right, in the words the messages and
+// the command line use for the same fields.
 
 inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kClientWidthTwips = 9240;
@@ -19,6 +25,13 @@ inline constexpr std::string_view kWindowCaption = "Pelorin Program";
 
 enum class ControlKind { Outline, Label, InputField, ResultField, Button };
 
+// What a screen reader is told a control is. Labels and the button have
+// none: they speak their captions.
+struct Spoken {
+    std::string_view name;
+    std::string_view description; // where one helps
+};
+
 struct Control {
     std::string_view name;
     ControlKind kind;
@@ -26,38 +39,92 @@ struct Control {
     int top;
     int width;
     int height;
-    std::string_view caption;   // labels and the button
-    std::string_view describer; // fields: the label that names them
+    std::string_view caption; // labels and the button
+    Spoken spoken;            // fields and outlines
 };
+
+// An input is named with its unit, and described by the example its
+// messages give.
+struct SpokenInput {
+    InputField field;
+    Spoken spoken;
+};
+
+inline constexpr std::array<SpokenInput, kCountOf<InputField>> kSpokenInputs{{
+    {InputField::SlotsTextbox, {"Number of slots", "Type a number such as 10."}},
+    {InputField::WideTextbox,
+     {"Internal wide dimension of the waveguide in inches", "Type it in inches, such as 0.9."}},
+    {InputField::NarrowTextbox,
+     {"Internal narrow dimension of the waveguide in inches", "Type it in inches, such as 0.4."}},
+    {InputField::FreqTextbox, {"Operating frequency in MHz", "Type it in MHz, such as 10000."}},
+}};
+static_assert(CoversEveryValueInOrder(kSpokenInputs, &SpokenInput::field));
+
+// A result is named by the calculation's plain words for it; its
+// description gives the units of its figures, and for the end plate what
+// the caption means.
+struct SpokenResult {
+    ResultField field;
+    std::string_view description;
+};
+
+inline constexpr std::string_view kInMillimetresAndInches = "In millimetres and in inches.";
+
+inline constexpr std::array<SpokenResult, kCountOf<ResultField>> kSpokenResults{{
+    {ResultField::CutoffWavelength, kInMillimetresAndInches},
+    {ResultField::CutoffFrequency, "In MHz."},
+    {ResultField::FreeSpaceWavelength, kInMillimetresAndInches},
+    {ResultField::GuideWavelength, kInMillimetresAndInches},
+    {ResultField::SlotOffset, kInMillimetresAndInches},
+    {ResultField::SlotLength, kInMillimetresAndInches},
+    {ResultField::SlotSpacing, kInMillimetresAndInches},
+    {ResultField::SlotWidth, kInMillimetresAndInches},
+    {ResultField::EndPlateDistance,
+     "The waveguide end plate should be an odd multiple of this distance from the end of the "
+     "top slot. In millimetres and in inches."},
+}};
+static_assert(CoversEveryValueInOrder(kSpokenResults, &SpokenResult::field));
 
 // A field's label, with the field's caption from the calculation's tables.
 template <class Field>
 constexpr Control LabelFor(Field field, int left, int top, int width, int height)
 {
     const auto& described = Describe(field);
-    return {described.label, ControlKind::Label, left, top, width, height, described.caption, ""};
+    return {described.label, ControlKind::Label, left, top, width, height, described.caption, {}};
 }
 
 constexpr Control InputControl(InputField field, int left, int top, int width, int height)
 {
-    const auto& described = Describe(field);
-    return {described.control, ControlKind::InputField, left, top, width, height, "",
-            described.label};
+    const Spoken& spoken = RowFor(kSpokenInputs, field).spoken;
+    return {Name(field), ControlKind::InputField, left, top, width, height, "", spoken};
 }
 
 constexpr Control ResultControl(ResultField field, int left, int top, int width, int height)
 {
-    const auto& described = Describe(field);
-    return {described.control, ControlKind::ResultField, left, top, width, height, "",
-            described.label};
+    const Spoken spoken{Describe(field).plainName, RowFor(kSpokenResults, field).description};
+    return {Name(field), ControlKind::ResultField, left, top, width, height, "", spoken};
 }
 
 inline constexpr std::string_view kCalculateButton = "Command1";
 
 inline constexpr auto kControls = std::to_array<Control>({
     // The outlines come first so that every other control lies above them.
-    {"Shape1", ControlKind::Outline, 120, 360, 3975, 2775, "", ""},
-    {"Shape2", ControlKind::Outline, 4320, 360, 4695, 5895, "", ""},
+    {"Shape1",
+     ControlKind::Outline,
+     120,
+     360,
+     3975,
+     2775,
+     "",
+     {"Inputs", "The four values the design is calculated from."}},
+    {"Shape2",
+     ControlKind::Outline,
+     4320,
+     360,
+     4695,
+     5895,
+     "",
+     {"Results", "The design calculated from the inputs."}},
 
     LabelFor(InputField::SlotsTextbox, 360, 600, 2175, 375),
     InputControl(InputField::SlotsTextbox, 2880, 600, 855, 375),
@@ -67,7 +134,7 @@ inline constexpr auto kControls = std::to_array<Control>({
     InputControl(InputField::NarrowTextbox, 2880, 1800, 855, 375),
     LabelFor(InputField::FreqTextbox, 360, 2400, 2295, 495),
     InputControl(InputField::FreqTextbox, 2880, 2400, 855, 375),
-    {kCalculateButton, ControlKind::Button, 1200, 4440, 1695, 495, "Calculate", ""},
+    {kCalculateButton, ControlKind::Button, 1200, 4440, 1695, 495, "Calculate", {}},
 
     LabelFor(ResultField::CutoffWavelength, 4560, 600, 2055, 375),
     ResultControl(ResultField::CutoffWavelength, 6600, 600, 2055, 375),

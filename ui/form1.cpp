@@ -2,6 +2,8 @@
 
 #include "calc/error_message.h"
 #include "calc/run_calculate.h"
+#include "calc/words.h"
+#include "ui/accessible_controls.h"
 #include "ui/button_keys.h"
 #include "ui/controls.h"
 #include "ui/qt_text.h"
@@ -16,7 +18,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <ranges>
+#include <string>
 #include <utility>
+#include <variant>
 
 namespace pelorin::ui {
 namespace {
@@ -26,6 +32,23 @@ const Wording kWindowWording{{"the number of slots", "the internal wide dimensio
                               "the internal narrow dimension of the waveguide",
                               "the operating frequency"},
                              "type"};
+
+// "10 000" is how many people group thousands, and the blank is easy to
+// miss in a message that only says the text is not a number. The ASCII
+// blanks calc allows around a number say nothing; any other blank is
+// named, a no-break space pasted from elsewhere too, as it looks the same.
+QString BlankHint(InputField field, const QString& typed)
+{
+    const auto allowedAround = [](QChar c) { return QStringView(u" \t\r\n\f\v").contains(c); };
+    const auto first = std::ranges::find_if_not(typed, allowedAround);
+    const auto last = std::ranges::find_if_not(typed | std::views::reverse, allowedAround).base();
+    if (first >= last || std::none_of(first, last, [](QChar c) { return c.isSpace(); })) {
+        return {};
+    }
+    const std::string_view name = kWindowWording.fields.at(static_cast<std::size_t>(field));
+    return ToQString(" " + Capitalised(std::string(name)) +
+                     " has a blank in it: type the number without blanks.");
+}
 
 QRect PixelGeometry(const Control& control)
 {
@@ -50,6 +73,7 @@ QWidget* CreateControl(const Control& control, QWidget& window)
     switch (control.kind) {
     case ControlKind::Outline: {
         auto* outline = new QFrame(&window);
+        AnnounceAsGroup(*outline);
         outline->setFrameStyle(QFrame::Box | QFrame::Plain);
         outline->setAttribute(Qt::WA_TransparentForMouseEvents);
         return outline;
@@ -65,6 +89,7 @@ QWidget* CreateControl(const Control& control, QWidget& window)
         return new QLineEdit(&window);
     case ControlKind::ResultField: {
         auto* field = new QLineEdit(&window);
+        MakeReadOnlyForEveryone(*field); // first, before anything asks for its interface
         field->setEnabled(false);
         ShowDisabledAsNormal(*field);
         return field;
@@ -109,12 +134,9 @@ void Form1::CreateControls()
         QWidget* widget = CreateControl(control, *this);
         widget->setObjectName(ToQString(control.name));
         widget->setGeometry(PixelGeometry(control));
-    }
-    // A screen reader announces each field by its label's caption.
-    for (const Control& control : kControls) {
-        if (!control.describer.empty()) {
-            const auto* label = findChild<QLabel*>(ToQString(control.describer));
-            Field(control.name)->setAccessibleName(label->text());
+        if (!control.spoken.name.empty()) {
+            widget->setAccessibleName(ToQString(control.spoken.name));
+            widget->setAccessibleDescription(ToQString(control.spoken.description));
         }
     }
 }
@@ -140,7 +162,12 @@ void Form1::Report(const CalculationError& error, const DesignValues& values)
         facts.blank[i] = Field(Name(static_cast<InputField>(i)))->text().trimmed().isEmpty();
     }
     const ErrorAdvice advice = AdviceFor(error, facts, kWindowWording);
-    QMessageBox::warning(this, ToQString(kWindowCaption), ToQString(advice.message));
+    QString message = ToQString(advice.message);
+    if (const auto* input = std::get_if<InputField>(&error.where);
+        input != nullptr && error.kind == ErrorKind::NotANumber) {
+        message += BlankHint(*input, Field(Name(*input))->text());
+    }
+    QMessageBox::warning(this, ToQString(kWindowCaption), message);
     QLineEdit* field = Field(Name(advice.fieldToChange));
     activateWindow(); // not every platform gives the window back its activation
     field->setFocus();

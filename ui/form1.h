@@ -6,10 +6,13 @@
 // knows nothing of Qt. This window builds its controls from the table in
 // controls.h, lets WindowFields stand for its fields as calc's FieldAccess,
 // and on a click of Command1 runs RunCalculate, then shows calc's advice for
-// a failure and puts the focus where the fix goes. Its font is measured to
-// suit the boxes (window_font.h), Enter presses the focused button
-// (button_keys.h), and the result fields keep readable colours through
-// palette changes (result_colours.h). Nothing else is handled.
+// a failure and puts the focus where the fix goes; to advice on a text that
+// is not a number it adds a word of its own when a blank stands in the
+// number. Its font is measured to suit the boxes (window_font.h), Enter
+// presses the focused button (button_keys.h), the result fields keep
+// readable colours through palette changes (result_colours.h), and they and
+// the outlines tell a screen reader what they are (accessible_controls.h).
+// Nothing else is handled.
 
 #include "calc/calculation_error.h"
 #include "calc/design_values.h"

@@ -100,7 +100,7 @@ QFont FirstFittingFont(const QList<QFont>& candidates, const QList<TextBox>& box
     return *smallest; // the first at that size, as min_element keeps the first
 }
 
-QSize TextRoom(const QLineEdit& field)
+QRect TextArea(const QLineEdit& field)
 {
     QStyleOptionFrame option;
     option.initFrom(&field);
@@ -111,9 +111,13 @@ QSize TextRoom(const QLineEdit& field)
     const QRect contents =
         field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
     const QMargins margins = field.textMargins();
-    return contents.marginsRemoved(margins)
-        .adjusted(kLineEditHorizontalMargin, 0, -kLineEditHorizontalMargin, 0)
-        .size();
+    return contents.marginsRemoved(margins).adjusted(kLineEditHorizontalMargin, 0,
+                                                     -kLineEditHorizontalMargin, 0);
+}
+
+QSize TextRoom(const QLineEdit& field)
+{
+    return TextArea(field).size();
 }
 
 QList<TextBox> WindowTextBoxes(const QWidget& window)

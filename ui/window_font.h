@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -52,7 +53,9 @@ QFont FirstFittingFont(const QList<QFont>& candidates, const QList<TextBox>& box
 // input field.
 QList<TextBox> WindowTextBoxes(const QWidget& window);
 
-// The room a line edit leaves for its text.
+// Where a line edit draws its text, in its own coordinates, and the room
+// that leaves.
+QRect TextArea(const QLineEdit& field);
 QSize TextRoom(const QLineEdit& field);
 
 // The window's font, for the faces installed now.

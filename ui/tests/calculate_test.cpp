@@ -140,6 +140,67 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), field);
         QCOMPARE(field->selectedText(), field->text());
     }
+
+    // A blank in a number is named; the advice on writing a number stays as
+    // it is, and the blanks allowed around a number say nothing of blanks.
+    void a_blank_in_a_number_is_named_in_the_message_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("advice");
+        QTest::addColumn<QString>("hint");
+
+        const QString frequencyAdvice =
+            "The operating frequency is not a number. Type it in MHz, such as 10000.";
+        QTest::newRow("thousands grouped with a blank")
+            << "FreqTextbox"
+            << "10 000" << frequencyAdvice
+            << "The operating frequency has a blank in it: type the number without blanks.";
+        QTest::newRow("blank after the decimal point")
+            << "WideTextbox"
+            << " 0. 9 "
+            << "The internal wide dimension of the waveguide is not a number."
+            << "The internal wide dimension of the waveguide has a blank in it";
+        // Pasted from text that groups thousands with a no-break space.
+        QTest::newRow("no-break space") << "SlotsTextbox" << QString::fromUtf8("1\u00a0000")
+                                        << "The number of slots is not a number."
+                                        << "The number of slots has a blank in it";
+        QTest::newRow("no-break space before the number")
+            << "FreqTextbox" << QString::fromUtf8("\u00a010000") << frequencyAdvice
+            << "The operating frequency has a blank in it";
+        QTest::newRow("narrow no-break space")
+            << "NarrowTextbox" << QString::fromUtf8("0.4\u202f0")
+            << "The internal narrow dimension of the waveguide is not a number."
+            << "The internal narrow dimension of the waveguide has a blank in it";
+        QTest::newRow("blanks only around a decimal comma")
+            << "FreqTextbox"
+            << "  10000,5  " << frequencyAdvice << "";
+        QTest::newRow("a letter, no blank") << "FreqTextbox"
+                                            << "10000x" << frequencyAdvice << "";
+    }
+
+    void a_blank_in_a_number_is_named_in_the_message()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, advice);
+        QFETCH(QString, hint);
+
+        Enter("10", "0.9", "0.4", "10000");
+        Fixture().Type(qPrintable(field), typed);
+        Fixture().ClickCalculate();
+
+        QVERIFY2(Fixture().LastBox().has_value(), "no message box");
+        const QString text = Fixture().LastBox()->text;
+        QVERIFY2(text.startsWith(advice), qPrintable(text));
+        if (hint.isEmpty()) {
+            QVERIFY2(!text.contains("blank"), qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(hint), qPrintable(text));
+        }
+        QCOMPARE(Fixture().Field(qPrintable(field))->text(), typed); // never corrected for them
+        QTRY_COMPARE(QApplication::focusWidget(), Fixture().Field(qPrintable(field)));
+    }
 };
 
 PELORIN_GUI_TEST_MAIN(CalculateTest)

@@ -133,28 +133,64 @@ private slots:
         QVERIFY(!result->isEnabled()); // and still takes no focus, edit or selection
     }
 
-    void each_field_is_announced_by_its_label_caption_data()
+    // The captions keep their spelling; a screen reader is told each field
+    // and outline in right-spelled words, those the messages use.
+    void each_field_and_outline_is_announced_in_words_spelled_right_data()
     {
-        QTest::addColumn<QString>("label");
-        const char* pairs[][2] = {
-            {"SlotsTextbox", "Label1"}, {"WideTextbox", "Label2"}, {"NarrowTextbox", "Label3"},
-            {"FreqTextbox", "Label4"},  {"Text5", "Label6"},       {"Text6", "Label5"},
-            {"Text7", "Label7"},        {"Text8", "Label8"},       {"Text9", "Label9"},
-            {"Text10", "Label10"},      {"Text11", "Label11"},     {"Text12", "Label12"},
-            {"Text13", "Label13"}};
-        for (const auto& pair : pairs) {
-            QTest::newRow(pair[0]) << pair[1];
-        }
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+
+        const auto row = [](const char* control, QAccessible::Role role, const char* name,
+                            const char* description) {
+            QTest::newRow(control) << role << name << description;
+        };
+        const auto result = [&row](const char* control, const char* name,
+                                   const char* description = "In millimetres and in inches.") {
+            row(control, QAccessible::EditableText, name, description);
+        };
+        row("Shape1", QAccessible::Grouping, "Inputs",
+            "The four values the design is calculated from.");
+        row("SlotsTextbox", QAccessible::EditableText, "Number of slots",
+            "Type a number such as 10.");
+        row("WideTextbox", QAccessible::EditableText,
+            "Internal wide dimension of the waveguide in inches",
+            "Type it in inches, such as 0.9.");
+        row("NarrowTextbox", QAccessible::EditableText,
+            "Internal narrow dimension of the waveguide in inches",
+            "Type it in inches, such as 0.4.");
+        row("FreqTextbox", QAccessible::EditableText, "Operating frequency in MHz",
+            "Type it in MHz, such as 10000.");
+        row("Shape2", QAccessible::Grouping, "Results", "The design calculated from the inputs.");
+        result("Text5", "Cutoff wavelength");
+        result("Text6", "Cutoff frequency", "In MHz.");
+        result("Text7", "Free space wavelength");
+        result("Text8", "Guide wavelength");
+        result("Text9", "Slot offset from centerline");
+        result("Text10", "Slot length");
+        result("Text11", "Slot spacing, center to center");
+        result("Text12", "Slot width (approximate)");
+        result("Text13", "End plate distance (odd multiples)",
+               "The waveguide end plate should be an odd multiple of this distance from the end "
+               "of the top slot. In millimetres and in inches.");
     }
 
-    void each_field_is_announced_by_its_label_caption()
+    void each_field_and_outline_is_announced_in_words_spelled_right()
     {
-        QFETCH(QString, label);
-        QLineEdit* field = Fixture().Field(QTest::currentDataTag());
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+
+        auto* control = Fixture().Window().findChild<QWidget*>(QTest::currentDataTag());
+        QVERIFY(control != nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY(accessible != nullptr);
-        QCOMPARE(accessible->text(QAccessible::Name),
-                 Fixture().Window().findChild<QLabel*>(label)->text());
+        QCOMPARE(accessible->role(), role);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Description), description);
+        // What a screen reader finds among the window's children, not a detached copy.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&Fixture().Window());
+        QVERIFY(window->indexOfChild(accessible) >= 0);
     }
 
 private:
