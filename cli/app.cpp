@@ -23,6 +23,7 @@
 #include "design/waveguides.h"
 #include "drawing/figures.h"
 #include "files/whole_file.h"
+#include "files/work_folder.h"
 #include "fullwave/engine.h"
 #include "run/design_run.h"
 #include "run/shapes.h"
@@ -212,6 +213,60 @@ std::string LengthsText(const Outcome& outcome, double f0)
                        drawing::FormatMm(l.resonantMm), VswrText(l.resonantVswr));
 }
 
+// What the measurement says, beside the prediction and full wave.
+std::string MeasurementText(const Outcome& outcome, double f0)
+{
+    if (!outcome.measurement) {
+        return {};
+    }
+    const run::Measurement& m = *outcome.measurement;
+    const analysis::Analysis& a = *outcome.prediction;
+    const auto band = [&](const std::optional<analysis::Band>& b) {
+        return b ? fmt::format("{} to {} MHz", Fixed(b->low.mhz, 2), Fixed(b->high.mhz, 2))
+                 : std::string("none");
+    };
+    std::string text = fmt::format("\nMeasured (--measured), beside the prediction{}:\n",
+                                   outcome.verification ? " and full wave" : "");
+    text += fmt::format(
+        "  {:<24} measured {}   predicted {}{}\n", fmt::format("VSWR at {} MHz", Fixed(f0, 2)),
+        VswrText(m.trace.atDesign.vswr), VswrText(a.design.vswr),
+        outcome.verification ? "   full wave " + VswrText(outcome.verification->atDesign.vswr)
+                             : std::string());
+    text += fmt::format("  {:<24} measured VSWR {} at {} MHz\n", "best match",
+                        VswrText(m.trace.best.vswr), Fixed(m.trace.best.mhz, 2));
+    text += fmt::format("  {:<24} measured {}   predicted {}\n", "VSWR below 2",
+                        band(m.trace.vswrBelow2), band(a.vswrBelow2));
+    if (!m.fit) {
+        text += "  The slots' effective length needs the wall: give --wall.\n";
+        return text;
+    }
+    const double cut = outcome.layout->slotLengthMm;
+    text += fmt::format("  The slots act as if {} mm long (cut {} mm); the slot model fits the "
+                        "measured |S11| to {} rms over {} points.\n",
+                        Fixed(m.fit->lengthMm, 2), Fixed(cut, 2), Fixed(m.fit->rmsResidual, 4),
+                        m.fit->pointsUsed);
+    if (m.adviseCutMm) {
+        // Too long or short against the slot model's resonant length.
+        const double change = *m.adviseCutMm - cut;
+        text += std::fabs(change) < 0.005
+                    ? fmt::format("  The slots match at {} MHz as cut.\n", Fixed(f0, 2))
+                    : fmt::format("  The slots act {} mm too {}: slots cut {} mm {}, to {} mm, "
+                                  "would match at {} MHz.\n",
+                                  Fixed(std::fabs(change), 2), change < 0 ? "long" : "short",
+                                  Fixed(std::fabs(change), 2), change < 0 ? "shorter" : "longer",
+                                  Fixed(*m.adviseCutMm, 2), Fixed(f0, 2));
+    }
+    if (!m.fit->Trusted()) {
+        text += fmt::format("  Do not trust this fit: {}.\n",
+                            m.fit->atSearchLimit ? "it is at the end of its search, +-12 % of "
+                                                   "the cut length"
+                            : !m.fit->crossesResonance
+                                ? "the measurement does not cross the array's resonance"
+                                : "the slot model does not come near the measured trace");
+    }
+    return text;
+}
+
 // The report's first page: what was designed, and the nine figures.
 std::vector<std::string> DesignLines(const Outcome& outcome, const Request& request)
 {
@@ -231,8 +286,8 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
 std::vector<std::string> PredictionLines(const Outcome& outcome)
 {
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
-    std::vector<std::string> lines =
-        Lines(AnalysisText(*outcome.prediction, f0) + LengthsText(outcome, f0));
+    std::vector<std::string> lines = Lines(AnalysisText(*outcome.prediction, f0) +
+                                           LengthsText(outcome, f0) + MeasurementText(outcome, f0));
     if (outcome.verification) {
         const auto more = Lines(VerificationText(
             *outcome.verification, *outcome.simulated, f0, outcome.layout->slotLengthMm,
@@ -364,6 +419,29 @@ std::optional<ReportedFailure> Preflight(const Options& options, const Request& 
     return std::nullopt;
 }
 
+// The builder's measurement, read before any work: a file that cannot be
+// read or is no one-port Touchstone file stops the run, naming the line.
+std::optional<ReportedFailure> ReadMeasured(const Options& options, Request& request)
+{
+    if (options.measuredPath.empty()) {
+        return std::nullopt;
+    }
+    constexpr std::size_t kLargestMeasurement = 64u << 20; // far past any VNA's points
+    const auto bytes = files::ReadRegularFile(options.measuredPath, kLargestMeasurement);
+    if (!bytes) {
+        return ReportedFailure{"MeasurementUnreadable", "--measured", "--measured",
+                               "cannot read " + options.measuredPath + ": " + bytes.error()};
+    }
+    const auto samples = touchstone::ReadOnePort(*bytes, options.measuredPath);
+    if (!samples) {
+        return ReportedFailure{"MeasurementMalformed", "--measured", "--measured", samples.error()};
+    }
+    for (const touchstone::Sample& s : *samples) {
+        request.run.measured.push_back({s.mhz, s.s11});
+    }
+    return std::nullopt;
+}
+
 // The prediction, the full-wave runs and the files, once every rule held.
 void Work(const Options& options, const Request& request, Outcome& outcome)
 {
@@ -394,7 +472,9 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
     }
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     if (outcome.prediction) {
-        out << "\n" << AnalysisText(*outcome.prediction, f0) << LengthsText(outcome, f0);
+        out << "\n"
+            << AnalysisText(*outcome.prediction, f0) << LengthsText(outcome, f0)
+            << MeasurementText(outcome, f0);
     }
     const bool nearTe20 = std::ranges::any_of(outcome.warnings, [](const design::DesignWarning& w) {
         return w.kind == design::WarningKind::NearTe20;
@@ -451,7 +531,7 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                                                                            request.run.waveguide)
                                                   : std::nullopt,
                                    drawing::Name(request.ends), request.endPlateMm},
-                       outcome.lengths});
+                       outcome.lengths, outcome.measurement ? &*outcome.measurement : nullptr});
 }
 
 int UsageError(std::ostream& err, const std::string& problem)
@@ -498,7 +578,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
         out << (options.json ? JsonWaveguideList() : WaveguideListText());
         return Finished(out, err, kExitSuccess);
     }
-    const auto request = RequestFrom(options);
+    auto request = RequestFrom(options);
     if (!request) {
         return UsageError(err, request.error());
     }
@@ -514,6 +594,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
             return UsageError(err, *why);
         }
         outcome.reported = Preflight(options, *request);
+        if (!outcome.reported) {
+            outcome.reported = ReadMeasured(options, *request);
+        }
         if (!outcome.reported) {
             Work(options, *request, outcome);
         }

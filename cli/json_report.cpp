@@ -278,6 +278,21 @@ std::string JsonReport(const Report& report)
     object["results"] = Results(report);
     object["warnings"] = Warnings(report);
     object["error"] = Failure(report);
+    if (const run::Measurement* m = report.measurement) {
+        json measured = {{"design", MatchJson(m->trace.atDesign)},
+                         {"best", MatchJson(m->trace.best)},
+                         {"bandwidth", {{"vswr_below_2", BandJson(m->trace.vswrBelow2)}}}};
+        if (m->fit) {
+            measured["fit"] = {{"acts_as_length_mm", m->fit->lengthMm},
+                               {"rms_residual", m->fit->rmsResidual},
+                               {"points", m->fit->pointsUsed},
+                               {"at_search_limit", m->fit->atSearchLimit},
+                               {"crosses_resonance", m->fit->crossesResonance},
+                               {"trusted", m->fit->Trusted()},
+                               {"advised_cut_mm", Optional(m->adviseCutMm)}};
+        }
+        object["measured"] = measured;
+    }
     if (report.layout != nullptr) {
         object["layout"] = Layout(*report.layout, report.slotLengths);
     }

@@ -52,6 +52,7 @@ struct Report {
     std::vector<OptionWarning> optionWarnings{};
     SlotLengths slotLengths{};
     std::optional<run::LengthComparison> lengthComparison{};
+    const run::Measurement* measurement = nullptr; // when --measured was given
 };
 
 // The full-wave check as the JSON's "fullwave" object: the run's figures,

@@ -149,6 +149,10 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "write S11 over the sweep to FILE.s1p: the full-wave run's with --verify, "
                        "else the prediction's")
             ->type_name("FILE"),
+        app.add_option("--measured", options.measuredPath,
+                       "compare a measurement (a one-port Touchstone file) with the prediction, "
+                       "and say how far the slots are off")
+            ->type_name("FILE"),
         app.add_option("--mesh", options.mesh,
                        "accuracy of --verify and --tune: coarse, normal (default), fine")
             ->type_name("MESH")

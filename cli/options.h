@@ -33,6 +33,7 @@ struct Options {
     std::string seed = fmt::format("{}", analysis::ToleranceOptions{}.seed);
     std::string plotsPath;
     std::string touchstonePath; // S11 over the sweep, .s1p
+    std::string measuredPath;   // a VNA's one-port Touchstone file of the array
     std::string reportPath;
     std::string mesh{fullwave::Name(fullwave::Mesh::Normal)};
     std::string jobs;

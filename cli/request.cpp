@@ -115,7 +115,7 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
 bool WantsAnalysis(const Options& options)
 {
     return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty() ||
-           !options.touchstonePath.empty();
+           !options.touchstonePath.empty() || !options.measuredPath.empty();
 }
 
 std::optional<double> WholeNumberIn(const std::string& text, double most)

@@ -197,6 +197,16 @@ void Predict(const Settings& settings, Outcome& outcome)
     if (model.cut) {
         CompareWithResonant(model, outcome);
     }
+    if (!settings.measured.empty()) {
+        Measurement m{analysis::TraceOf(settings.measured, model.designFrequencyMHz)};
+        m.fit = analysis::FitCommonLength(model, settings.measured);
+        const auto& resonant = outcome.prediction->resonantLengthMm;
+        if (m.fit && resonant) {
+            // Slots acting fit - cut longer than cut need cutting that much shorter.
+            m.adviseCutMm = model.cut->lengthMm + (*resonant - m.fit->lengthMm);
+        }
+        outcome.measurement = std::move(m);
+    }
 }
 
 void RunFullWave(const Settings& settings, const fullwave::EngineSetup& engine, Outcome& outcome,

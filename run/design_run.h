@@ -5,6 +5,8 @@
 // Front ends parse what is asked, and print and write what comes back.
 
 #include "analysis/analysis.h"
+#include "analysis/length_fit.h"
+#include "analysis/sampled_trace.h"
 #include "calc/design_values.h"
 #include "calc/text_fields.h"
 #include "design/design_warnings.h"
@@ -38,6 +40,9 @@ struct Settings {
     bool resonantLength = false; // cut the slots to the slot model's resonant length
     std::optional<analysis::AnalysisOptions> analysis{};
     FullWaveSettings fullWave{};
+    // The builder's measurement of the array as cut, in rising frequency;
+    // empty when there is none. It changes no design figure.
+    std::vector<analysis::TraceSample> measured{};
 
     std::optional<std::string> WaveguideName() const
     {
@@ -67,6 +72,15 @@ struct LengthComparison {
 };
 
 // What was calculated, laid out, predicted and simulated.
+// What a measurement says: its own figures, and how long the slots act.
+struct Measurement {
+    analysis::SampledTrace trace;
+    std::optional<analysis::LengthFit> fit{}; // when the slots' cut is known
+    // The length the slots would need to be cut to, by the fit, to act as
+    // the slot model's resonant length at the design frequency.
+    std::optional<double> adviseCutMm{};
+};
+
 struct Outcome {
     TextFields fields;
     DesignValues values{};
@@ -79,6 +93,7 @@ struct Outcome {
     std::optional<fullwave::Tuning> tuning{};
     std::optional<fullwave::EngineResult> simulated{};
     std::optional<fullwave::Verification> verification{};
+    std::optional<Measurement> measurement{};
     std::vector<std::string> portChecks{}; // what the checks of the port found
     SlotLength slotLength = SlotLength::HalfWavelength;
     double halfWavelengthMm = 0.0;      // the design's own, as computed

@@ -1,10 +1,16 @@
 #include "run_cli.h"
 
+#include "testing/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace pelorin::cli {
@@ -203,6 +209,56 @@ TEST(Analyse, limits_and_points_not_computed_are_flagged)
                              "the guide's cutoff"),
               std::string::npos)
         << below.out;
+}
+
+using Measured = pelorin::testing::ScratchFolder;
+
+// The prediction of lambda0/2 slots, written as a Touchstone file, is the
+// measurement: the fit finds the length that was written, and the advice
+// is the slot model's resonant length; the measured figures are the
+// prediction's own.
+TEST_F(Measured, a_measurement_says_how_long_the_slots_act_and_what_to_cut)
+{
+    const auto written = RunCli(Design({"--touchstone", PathOf("m.s1p"), "--json"}));
+    ASSERT_EQ(written.status, kExitSuccess) << written.err;
+    const auto predicted = nlohmann::json::parse(written.out)["analysis"];
+    const double cut = predicted["slot_lengths"]["cut_mm"];
+    const double resonant = predicted["slot_lengths"]["resonant_mm"];
+
+    const auto run = RunCli(Design({"--measured", PathOf("m.s1p"), "--json"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto measured = nlohmann::json::parse(run.out)["measured"];
+    EXPECT_NEAR(measured["fit"]["acts_as_length_mm"].get<double>(), cut, 0.02);
+    EXPECT_EQ(measured["fit"]["trusted"], true);
+    EXPECT_NEAR(measured["fit"]["advised_cut_mm"].get<double>(), resonant, 0.02);
+    EXPECT_NEAR(measured["design"]["vswr"].get<double>(), predicted["design"]["vswr"].get<double>(),
+                1e-6);
+
+    const auto text = RunCli(Design({"--measured", PathOf("m.s1p")}));
+    ASSERT_EQ(text.status, kExitSuccess) << text.err;
+    EXPECT_NE(text.out.find(fmt::format("The slots act {:.2f} mm too long: slots cut {:.2f} mm "
+                                        "shorter, to {:.2f} mm, would match at 10368.00 MHz.",
+                                        cut - resonant, cut - resonant, resonant)),
+              std::string::npos)
+        << text.out;
+}
+
+// A file that is not a one-port measurement stops the run before any work,
+// naming the file and the line, with the exit status of a failed run.
+TEST_F(Measured, a_malformed_measurement_is_refused_naming_the_line)
+{
+    std::ofstream(PathOf("bad.s1p")) << "# MHz S RI R 50\n10000 0.5 0.1\n10100 0.5\n";
+    const auto run = RunCli(Design({"--measured", PathOf("bad.s1p"), "--csv", PathOf("c.csv")}));
+    EXPECT_EQ(run.status, kExitCalculationFailed);
+    EXPECT_NE(run.err.find(PathOf("bad.s1p") + ", line 3: a frequency and two figures"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(PathOf("c.csv")));
+
+    const auto missing = RunCli(Design({"--measured", PathOf("none.s1p")}));
+    EXPECT_EQ(missing.status, kExitCalculationFailed);
+    EXPECT_NE(missing.err.find("cannot read " + PathOf("none.s1p")), std::string::npos)
+        << missing.err;
 }
 
 TEST(Analyse, a_malformed_option_is_a_usage_error_before_any_work)
