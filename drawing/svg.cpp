@@ -264,7 +264,10 @@ private:
         Attribute("stroke-width", Length(pen.widthMm));
         std::string dashes;
         for (const double mm : DashPattern(pen.style)) {
-            dashes += (dashes.empty() ? "" : " ") + Length(mm);
+            if (!dashes.empty()) {
+                dashes += ' ';
+            }
+            dashes += Length(mm);
         }
         if (!dashes.empty()) {
             Attribute("stroke-dasharray", dashes);

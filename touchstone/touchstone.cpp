@@ -76,15 +76,16 @@ std::optional<std::string> ReadOptions(const std::vector<std::string_view>& word
         } else if (word == "s") {
             continue;
         } else if (word == "y" || word == "z" || word == "h" || word == "g") {
-            return "holds " + std::string(words[i]) + "-parameters, not S-parameters";
+            return fmt::format("holds {}-parameters, not S-parameters", words[i]);
         } else if (word == "r") {
             if (i + 1 >= words.size() || !Number(words[i + 1]) || !(*Number(words[i + 1]) > 0.0)) {
                 return std::string("has no positive reference resistance after R");
             }
             ++i; // S11 is taken as measured, whatever it was measured against
         } else {
-            return "has an option line with \"" + std::string(words[i]) +
-                   "\", which is no unit, parameter or format";
+            return fmt::format("has an option line with \"{}\", which is no unit, parameter or "
+                               "format",
+                               words[i]);
         }
     }
     return std::nullopt;
@@ -112,7 +113,7 @@ std::string OnePortFile(std::span<const std::string> comments, std::span<const S
         std::size_t start = 0;
         while (start <= comment.size()) {
             const std::size_t end = std::min(comment.find('\n', start), comment.size());
-            text += "! " + comment.substr(start, end - start) + "\n";
+            text += fmt::format("! {}\n", std::string_view(comment).substr(start, end - start));
             start = end + 1;
         }
     }
@@ -164,7 +165,7 @@ std::expected<std::vector<Sample>, std::string> ReadOnePort(std::string_view tex
                 all.insert(all.begin(), "#");
             }
             if (const auto why = ReadOptions(all, options)) {
-                return fail("the file " + *why);
+                return fail(fmt::format("the file {}", *why));
             }
             continue;
         }
@@ -204,7 +205,7 @@ std::expected<std::vector<Sample>, std::string> ReadOnePort(std::string_view tex
         for (std::size_t i = 0; i < 3; ++i) {
             const auto value = Number(words[i]);
             if (!value) {
-                return fail("\"" + std::string(words[i]) + "\" is not a number");
+                return fail(fmt::format("\"{}\" is not a number", words[i]));
             }
             figures[i] = *value;
         }

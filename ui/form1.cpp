@@ -46,8 +46,10 @@ QString BlankHint(InputField field, const QString& typed)
         return {};
     }
     const std::string_view name = kWindowWording.fields.at(static_cast<std::size_t>(field));
-    return ToQString(" " + Capitalised(std::string(name)) +
-                     " has a blank in it: type the number without blanks.");
+    std::string hint = " ";
+    hint += Capitalised(std::string(name));
+    hint += " has a blank in it: type the number without blanks.";
+    return ToQString(hint);
 }
 
 QRect PixelGeometry(const Control& control)
