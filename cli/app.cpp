@@ -324,6 +324,25 @@ std::string TouchstoneText(const Outcome& outcome, const Request& request)
     return touchstone::OnePortFile(comments, samples);
 }
 
+// The pattern as numbers, one sample a row: the prediction on its fine
+// grid, then the full-wave cut on its own angles when there is one.
+std::string PatternCsv(const Outcome& outcome)
+{
+    std::string csv = "source,angle_deg,relative_db\n";
+    const analysis::PatternFigures& p = outcome.prediction->pattern;
+    for (std::size_t i = 0; i < p.plotAnglesDeg.size(); ++i) {
+        csv += fmt::format("predicted,{:.6f},{:.4f}\n", p.plotAnglesDeg[i], p.plotRelativeDb[i]);
+    }
+    if (outcome.verification) {
+        const analysis::PatternFigures& f = outcome.verification->pattern;
+        const double peak = f.relativeDb.empty() ? 0.0 : *std::ranges::max_element(f.relativeDb);
+        for (std::size_t i = 0; i < f.anglesDeg.size(); ++i) {
+            csv += fmt::format("fullwave,{:.6f},{:.4f}\n", f.anglesDeg[i], f.relativeDb[i] - peak);
+        }
+    }
+    return csv;
+}
+
 void WriteFiles(const Options& options, const Request& request, Outcome& outcome)
 {
     const auto outside =
@@ -356,6 +375,10 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
         !Write(outcome, options.plotsPath, "--plots",
                PlotsFile(charts, FormatOfPath(options.plotsPath) == TemplateFormat::Pdf),
                options.force, "Plots")) {
+        return;
+    }
+    if (!options.patternCsvPath.empty() && !Write(outcome, options.patternCsvPath, "--pattern-csv",
+                                                  PatternCsv(outcome), options.force, "Pattern")) {
         return;
     }
     if (!options.touchstonePath.empty() &&

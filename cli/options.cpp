@@ -149,6 +149,10 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "write S11 over the sweep to FILE.s1p: the full-wave run's with --verify, "
                        "else the prediction's")
             ->type_name("FILE"),
+        app.add_option("--pattern-csv", options.patternCsvPath,
+                       "write the pattern to FILE: the prediction on its fine grid, and the "
+                       "full-wave cut with --verify")
+            ->type_name("FILE"),
         app.add_option("--measured", options.measuredPath,
                        "compare a measurement (a one-port Touchstone file) with the prediction, "
                        "and say how far the slots are off")

@@ -34,6 +34,7 @@ struct Options {
     std::string plotsPath;
     std::string touchstonePath; // S11 over the sweep, .s1p
     std::string measuredPath;   // a VNA's one-port Touchstone file of the array
+    std::string patternCsvPath; // the pattern's samples, prediction and full wave
     std::string reportPath;
     std::string mesh{fullwave::Name(fullwave::Mesh::Normal)};
     std::string jobs;

@@ -115,7 +115,8 @@ std::expected<void, std::string> AddDrawingOptions(const Options& options, Reque
 bool WantsAnalysis(const Options& options)
 {
     return options.analyse || !options.plotsPath.empty() || !options.reportPath.empty() ||
-           !options.touchstonePath.empty() || !options.measuredPath.empty();
+           !options.touchstonePath.empty() || !options.measuredPath.empty() ||
+           !options.patternCsvPath.empty();
 }
 
 std::optional<double> WholeNumberIn(const std::string& text, double most)
@@ -237,7 +238,8 @@ std::vector<OutputFile> OutputFiles(const Options& options, const Request& reque
     for (const auto& [path, option] :
          {std::pair{&options.csvPath, "--csv"}, std::pair{&options.plotsPath, "--plots"},
           std::pair{&options.reportPath, "--report"},
-          std::pair{&options.touchstonePath, "--touchstone"}}) {
+          std::pair{&options.touchstonePath, "--touchstone"},
+          std::pair{&options.patternCsvPath, "--pattern-csv"}}) {
         if (!path->empty()) {
             outputs.push_back({*path, option});
         }

@@ -8,9 +8,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <utility>
+#include <vector>
 
 namespace pelorin::cli {
 namespace {
@@ -85,6 +91,52 @@ TEST_F(FullWave, touchstone_holds_the_prediction_or_the_full_wave_trace)
     EXPECT_NE(wrong.err.find("--touchstone: give a file name ending in .s1p"), std::string::npos)
         << wrong.err;
     EXPECT_FALSE(fs::exists(PathOf("s.txt")));
+}
+
+// The pattern as numbers: the prediction fine enough for its beam, its peak
+// at 0 dB and its -3 dB points where the JSON puts them; the full-wave cut
+// beside it when --verify ran.
+TEST_F(FullWave, the_pattern_csv_holds_the_prediction_and_the_full_wave_cut)
+{
+    const auto run = RunCli(
+        Design({"--slot-length", "14", "--json", "--verify", "--pattern-csv", PathOf("p.csv")}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const auto pattern = nlohmann::json::parse(run.out)["analysis"]["pattern"];
+    std::ifstream in(PathOf("p.csv"));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "source,angle_deg,relative_db");
+    std::vector<std::pair<double, double>> predicted;
+    int fullwave = 0;
+    while (std::getline(in, line)) {
+        const auto comma = line.find(',');
+        const auto second = line.find(',', comma + 1);
+        const std::string source = line.substr(0, comma);
+        const double deg = std::stod(line.substr(comma + 1, second - comma - 1));
+        const double db = std::stod(line.substr(second + 1));
+        if (source == "predicted") {
+            predicted.emplace_back(deg, db);
+        } else {
+            ASSERT_EQ(source, "fullwave") << line;
+            EXPECT_LE(db, 1e-9) << line;
+            ++fullwave;
+        }
+    }
+    EXPECT_GT(fullwave, 100);
+    const double beamwidth = pattern["beamwidth_deg"];
+    ASSERT_GT(predicted.size(), 2u);
+    EXPECT_LE(predicted[1].first - predicted[0].first, beamwidth / 10.0);
+    const auto peak = std::ranges::max_element(predicted, {}, &std::pair<double, double>::second);
+    EXPECT_NEAR(peak->second, 0.0, 0.05); // a grid point next to the peak
+    for (const char* edge : {"half_power_low_deg", "half_power_high_deg"}) {
+        const double at = pattern[edge];
+        const auto after =
+            std::ranges::find_if(predicted, [&](const auto& p) { return p.first >= at; });
+        ASSERT_TRUE(after != predicted.begin() && after != predicted.end()) << edge;
+        const auto before = std::prev(after);
+        const double t = (at - before->first) / (after->first - before->first);
+        EXPECT_NEAR(before->second + t * (after->second - before->second), -3.01, 0.05) << edge;
+    }
 }
 
 TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
