@@ -129,6 +129,10 @@ Result<Analysis> Analyse(const ArrayModel& model, const AnalysisOptions& options
     analysis.vswrBelow1_5 = FindBand(line, f0, 1.5);
     analysis.pattern = AnalysePattern(pattern);
     analysis.directivityDbi = DirectivityDbi(pattern, analysis.pattern.peakPower);
+    if (analysis.directivityDbi) {
+        analysis.gain =
+            GainOf(model, solution, *analysis.directivityDbi, options.conductivitySPerM);
+    }
     analysis.slots = SlotsOf(solution);
     analysis.tolerance = *tolerance;
     analysis.systematic = AnalyseSystematic(model, options.tolerance.toleranceMm);

@@ -8,6 +8,7 @@
 
 #include "analysis/array_model.h"
 #include "analysis/bandwidth.h"
+#include "analysis/gain.h"
 #include "analysis/match.h"
 #include "analysis/pattern.h"
 #include "analysis/systematic.h"
@@ -22,6 +23,7 @@ namespace pelorin::analysis {
 struct AnalysisOptions {
     std::vector<double> sweepMHz; // empty: DefaultSweep of the design frequency
     ToleranceOptions tolerance;
+    double conductivitySPerM = kCopperSPerM; // the walls' metal, for the gain
 };
 
 // One slot at the design frequency; its line voltage is relative to that of
@@ -41,6 +43,7 @@ struct Analysis {
     std::optional<Band> vswrBelow1_5;
     PatternFigures pattern;               // at the design frequency
     std::optional<double> directivityDbi; // empty when nothing radiates
+    std::optional<GainFigures> gain;      // likewise
     std::vector<SlotFigures> slots;
     ToleranceFigures tolerance;
     std::optional<SystematicFigures> systematic; // for slots as cut

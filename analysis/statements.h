@@ -32,8 +32,10 @@ inline constexpr std::string_view kPatternStatement =
 inline constexpr std::string_view kDirectivityStatement =
     "Directivity: the slots as collinear half-wave slots in a large flat ground plane radiating "
     "into the half space in front of it, the pattern integrated numerically; a bare tube's "
-    "narrow walls focus the beam across the guide, so for a bare tube this is a lower bound, "
-    "and gain is lower than directivity by wall and mismatch loss.";
+    "narrow walls focus the beam across the guide, so for a bare tube this is a lower bound. "
+    "Gain is the directivity less the mismatch loss at the design frequency and the walls' "
+    "loss: each slot's share of the power travelling once from the slot nearest the feed at "
+    "the TE10 attenuation of the walls' metal, the wave the end plate returns left out.";
 
 inline constexpr std::string_view kToleranceStatement =
     "Tolerance: a Monte Carlo run of the match model at the design frequency, each slot's "

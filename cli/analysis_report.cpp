@@ -151,6 +151,13 @@ std::string AnalysisText(const analysis::Analysis& a, double f0)
     }
     text += fmt::format("Directivity: {}\n", a.directivityDbi ? Fixed(*a.directivityDbi, 2) + " dBi"
                                                               : std::string("nothing radiates"));
+    if (const auto& g = a.gain) {
+        text += fmt::format(
+            "Gain: {} dBi, the directivity less the mismatch loss {} dB and the "
+            "walls' loss {} dB (walls of {} MS/m, {} dB/m)\n",
+            Fixed(g->gainDbi, 2), Fixed(g->mismatchLossDb, 2), Fixed(g->wallLossDb, 3),
+            fmt::format("{:.3g}", g->conductivitySPerM / 1e6), Fixed(g->attenuationDbPerM, 3));
+    }
     const analysis::ToleranceFigures& t = a.tolerance;
     text += fmt::format("Machining within +-{} mm ({} runs, seed {}): VSWR median {}, 95th "
                         "percentile {}, worst {}\n",

@@ -217,6 +217,12 @@ json Prediction(const analysis::Analysis& a)
          {{"vswr_below_2", BandJson(a.vswrBelow2)}, {"vswr_below_1_5", BandJson(a.vswrBelow1_5)}}},
         {"pattern", PatternJson(a.pattern)},
         {"directivity_dbi", Optional(a.directivityDbi)},
+        {"gain", a.gain ? json{{"gain_dbi", a.gain->gainDbi},
+                               {"mismatch_loss_db", a.gain->mismatchLossDb},
+                               {"wall_loss_db", a.gain->wallLossDb},
+                               {"conductivity_s_per_m", a.gain->conductivitySPerM},
+                               {"attenuation_db_per_m", a.gain->attenuationDbPerM}}
+                        : json(nullptr)},
         {"slots", SlotsJson(a.slots, true)},
         {"tolerance",
          {{"mm", t.toleranceMm},

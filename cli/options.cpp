@@ -153,6 +153,10 @@ void DescribeOptions(CLI::App& app, Options& options)
                        "write the pattern to FILE: the prediction on its fine grid, and the "
                        "full-wave cut with --verify")
             ->type_name("FILE"),
+        app.add_option("--metal", options.metal,
+                       "the walls' metal, for the gain: copper (default), brass, aluminium, "
+                       "silver, or a conductivity in S/m")
+            ->type_name("METAL"),
         app.add_option("--measured", options.measuredPath,
                        "compare a measurement (a one-port Touchstone file) with the prediction, "
                        "and say how far the slots are off")

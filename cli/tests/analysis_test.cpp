@@ -261,6 +261,37 @@ TEST_F(Measured, a_malformed_measurement_is_refused_naming_the_line)
         << missing.err;
 }
 
+// Gain follows the walls' metal, named or as a conductivity, and is the
+// directivity less the two losses the JSON gives.
+TEST(Analyse, gain_is_directivity_less_the_losses_of_the_metal_given)
+{
+    const struct {
+        const char* metal;
+        double sPerM;
+    } metals[] = {{"copper", 5.8e7}, {"Brass", 1.5e7}, {"aluminium", 3.5e7}, {"4e7", 4e7}};
+    double copperLoss = 0.0;
+    for (const auto& m : metals) {
+        const auto run = RunCli(Design({"--analyse", "--json", "--runs", "1", "--metal", m.metal}));
+        ASSERT_EQ(run.status, kExitSuccess) << run.err;
+        const auto a = nlohmann::json::parse(run.out)["analysis"];
+        const auto& g = a["gain"];
+        EXPECT_EQ(g["conductivity_s_per_m"].get<double>(), m.sPerM) << m.metal;
+        EXPECT_NEAR(g["gain_dbi"].get<double>(),
+                    a["directivity_dbi"].get<double>() - g["mismatch_loss_db"].get<double>() -
+                        g["wall_loss_db"].get<double>(),
+                    1e-9);
+        if (m.sPerM == 5.8e7) {
+            copperLoss = g["wall_loss_db"].get<double>();
+        } else {
+            // Surface resistance, and so the loss, goes as 1 / sqrt(sigma).
+            EXPECT_NEAR(g["wall_loss_db"].get<double>() / copperLoss, std::sqrt(5.8e7 / m.sPerM),
+                        1e-3)
+                << m.metal;
+        }
+    }
+    EXPECT_EQ(RunCli(Design({"--analyse", "--metal", "gold"})).status, kExitUsage);
+}
+
 TEST(Analyse, a_malformed_option_is_a_usage_error_before_any_work)
 {
     const struct {
