@@ -26,8 +26,8 @@ std::vector<TraceSample> PointsToFit(const ArrayModel& model, std::span<const Tr
 }
 
 // The slot model read every 1 % of the design frequency: smooth across a
-// slot's bandwidth, so four-point interpolation holds it within about 1e-5,
-// at a quarter of the cost of the prediction's finer table.
+// slot's bandwidth, so four-point interpolation holds it within about 2e-4,
+// far below a measurement's own error, at half the prediction's cost.
 constexpr double kFitStepShare = 0.01;
 
 double RmsResidual(ArrayModel model, double lengthMm, std::span<const TraceSample> points)

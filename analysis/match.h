@@ -17,10 +17,10 @@ namespace pelorin::analysis {
 // 1 and between neighbours, and each slot's sin^2(pi' x / a).
 // The slot model's admittances of one cut, kept as they are computed: the
 // model is smooth in frequency across a slot's bandwidth, so it runs at
-// frequencies a quarter per cent of the design frequency apart, each once,
+// frequencies half a per cent of the design frequency apart, each once,
 // and is read between them by four-point Lagrange interpolation, within
-// about 1e-6 of the model itself.
-inline constexpr double kAdmittanceStepShare = 0.0025;
+// about 1e-5 of the model itself (1e-6 at a quarter per cent, 2e-4 at one).
+inline constexpr double kAdmittanceStepShare = 0.005;
 
 class AdmittanceTable {
 public:

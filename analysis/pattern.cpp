@@ -95,27 +95,19 @@ std::optional<std::ptrdiff_t> FirstMinimum(const Grid& grid, std::ptrdiff_t peak
     return std::nullopt;
 }
 
-// Every local top of the grid outside the main lobe, refined: its angle's
-// sine and its power.
-std::vector<std::pair<double, double>> LobesOutside(const ArrayPattern& pattern, const Grid& grid,
-                                                    std::ptrdiff_t peak)
+// The local tops of the grid outside the main lobe, on each side of it.
+std::vector<std::ptrdiff_t> TopsOutside(const Grid& grid, std::ptrdiff_t peak)
 {
-    std::vector<std::pair<double, double>> lobes;
+    std::vector<std::ptrdiff_t> tops;
     const auto left = FirstMinimum(grid, peak, -1);
     const auto right = FirstMinimum(grid, peak, +1);
     const auto add = [&](std::ptrdiff_t from, std::ptrdiff_t to) {
         for (std::ptrdiff_t m = from; m <= to; ++m) {
             const bool above = m == 0 || grid.At(m) >= grid.At(m - 1);
             const bool below = m == grid.Last() || grid.At(m) > grid.At(m + 1);
-            if (!above || !below) {
-                continue;
+            if (above && below) {
+                tops.push_back(m);
             }
-            if (m == 0 || m == grid.Last()) {
-                lobes.emplace_back(grid.U(m), grid.At(m));
-                continue;
-            }
-            const double u = RefineMaximum(pattern, grid.U(m - 1), grid.U(m + 1));
-            lobes.emplace_back(u, std::max(grid.At(m), pattern.Power(u)));
         }
     };
     if (left && *left > 0) {
@@ -124,7 +116,17 @@ std::vector<std::pair<double, double>> LobesOutside(const ArrayPattern& pattern,
     if (right && *right < grid.Last()) {
         add(*right + 1, grid.Last());
     }
-    return lobes;
+    return tops;
+}
+
+// A top's angle's sine and power, refined unless it is an end of the range.
+std::pair<double, double> Refined(const ArrayPattern& pattern, const Grid& grid, std::ptrdiff_t m)
+{
+    if (m == 0 || m == grid.Last()) {
+        return {grid.U(m), grid.At(m)};
+    }
+    const double u = RefineMaximum(pattern, grid.U(m - 1), grid.U(m + 1));
+    return {u, std::max(grid.At(m), pattern.Power(u))};
 }
 
 // The array factor alone, without the slot's own pattern, which vanishes
@@ -134,24 +136,34 @@ double ArrayFactorPower(const ArrayPattern& pattern, double u)
     return std::norm(pattern.ArrayFactor(u));
 }
 
+// Grating lobes apart from sidelobes. A hundred-slot array has hundreds of
+// sidelobes; only the tops whose array factor on the grid comes near the
+// main lobe's are refined to be told apart, and of the rest only the
+// highest, for its level.
 void SortLobes(const ArrayPattern& pattern, const Grid& grid, std::ptrdiff_t peak, double peakU,
                PatternFigures& figures)
 {
     const double mainFactor = ArrayFactorPower(pattern, peakU);
     const double gratingAbove = mainFactor * std::pow(10.0, -kGratingLobeWithinDb / 10.0);
-    std::optional<double> highest;
-    bool anyLobe = false;
-    for (const auto& [u, power] : LobesOutside(pattern, grid, peak)) {
-        anyLobe = true;
-        if (ArrayFactorPower(pattern, u) >= gratingAbove) {
-            figures.gratingLobes.push_back({Degrees(u), Decibels(power / figures.peakPower)});
-        } else {
-            highest = std::max(highest.value_or(0.0), power);
+    std::optional<std::ptrdiff_t> highest;
+    const std::vector<std::ptrdiff_t> tops = TopsOutside(grid, peak);
+    for (const std::ptrdiff_t m : tops) {
+        // The grid may sit off a lobe's top by a little: a margin before refining.
+        if (ArrayFactorPower(pattern, grid.U(m)) >= 0.5 * gratingAbove) {
+            const auto [u, power] = Refined(pattern, grid, m);
+            if (ArrayFactorPower(pattern, u) >= gratingAbove) {
+                figures.gratingLobes.push_back({Degrees(u), Decibels(power / figures.peakPower)});
+                continue;
+            }
+        }
+        if (!highest || grid.At(m) > grid.At(*highest)) {
+            highest = m;
         }
     }
     if (highest) {
-        figures.highestSidelobeDb = Decibels(*highest / figures.peakPower);
-    } else if (!anyLobe && (FirstMinimum(grid, peak, -1) || FirstMinimum(grid, peak, +1))) {
+        figures.highestSidelobeDb =
+            Decibels(Refined(pattern, grid, *highest).second / figures.peakPower);
+    } else if (tops.empty() && (FirstMinimum(grid, peak, -1) || FirstMinimum(grid, peak, +1))) {
         // A minimum with nothing beyond it but the falling slot pattern.
         figures.highestSidelobeDb = kPatternFloorDb;
     }
@@ -171,16 +183,23 @@ void ListPattern(const ArrayPattern& pattern, PatternFigures& figures)
         figures.anglesDeg.push_back(deg);
         figures.relativeDb.push_back(RelativeDb(pattern, figures, deg));
     }
-    const double finest = 180.0 / (kMostPlotPoints - 1);
-    const double step =
-        figures.beamwidthDeg
-            ? std::clamp(*figures.beamwidthDeg / kPlotPointsPerBeamwidth, finest, kPatternStepDeg)
-            : kPatternStepDeg;
-    const int plotSteps = static_cast<int>(std::ceil(180.0 / step));
-    for (int i = 0; i <= plotSteps; ++i) {
-        const double deg = -90.0 + 180.0 * i / plotSteps;
-        figures.plotAnglesDeg.push_back(deg);
-        figures.plotRelativeDb.push_back(RelativeDb(pattern, figures, deg));
+    // Evenly in u = sin(psi), where every lobe of the array factor is as
+    // wide as every other: kPlotPointsPerBeamwidth to each, however steered.
+    int count = static_cast<int>(std::lround(180.0 / kPatternStepDeg)) + 1;
+    if (figures.halfPowerLowDeg && figures.halfPowerHighDeg) {
+        const double width = SineOf(*figures.halfPowerHighDeg) - SineOf(*figures.halfPowerLowDeg);
+        const double wanted = std::ceil(2.0 * kPlotPointsPerBeamwidth / width) + 1.0;
+        count = static_cast<int>(
+            std::clamp(wanted, static_cast<double>(count), static_cast<double>(kMostPlotPoints)));
+    }
+    const std::vector<double> power = pattern.PowerOnGrid(count);
+    for (int i = 0; i < count; ++i) {
+        const double u = -1.0 + 2.0 * i / (count - 1);
+        figures.plotAnglesDeg.push_back(Degrees(u));
+        figures.plotRelativeDb.push_back(
+            figures.peakPower > 0.0
+                ? Decibels(power[static_cast<std::size_t>(i)] / figures.peakPower)
+                : kPatternFloorDb);
     }
 }
 

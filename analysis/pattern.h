@@ -43,8 +43,8 @@ struct PatternFigures {
     // Every kPatternStepDeg, as listed for reading.
     std::vector<double> anglesDeg;
     std::vector<double> relativeDb;
-    // Finer where the beam is narrow, for drawing: kPlotPointsPerBeamwidth
-    // points a beamwidth, never coarser than the listing.
+    // For drawing: evenly in sin(psi), kPlotPointsPerBeamwidth points a
+    // beamwidth, never fewer points than the listing.
     std::vector<double> plotAnglesDeg;
     std::vector<double> plotRelativeDb;
 };

@@ -145,8 +145,10 @@ TEST(Pattern, the_plotted_pattern_resolves_the_beam_and_its_sidelobes)
     ASSERT_TRUE(p.beamwidthDeg && p.halfPowerLowDeg && p.halfPowerHighDeg);
     EXPECT_LT(*p.beamwidthDeg, 1.0);
     EXPECT_NEAR(*p.halfPowerHighDeg - *p.halfPowerLowDeg, *p.beamwidthDeg, 1e-12);
-    const double step = p.plotAnglesDeg[1] - p.plotAnglesDeg[0];
-    EXPECT_LE(step, *p.beamwidthDeg / 10.0);
+    // Across the beam, at least ten points a beamwidth.
+    const auto centre = std::ranges::lower_bound(p.plotAnglesDeg, 0.0) - p.plotAnglesDeg.begin();
+    const auto at = static_cast<std::size_t>(centre);
+    EXPECT_LE(p.plotAnglesDeg[at + 1] - p.plotAnglesDeg[at], *p.beamwidthDeg / 10.0);
     EXPECT_EQ(p.plotAnglesDeg.front(), -90.0);
     EXPECT_NEAR(p.plotAnglesDeg.back(), 90.0, 1e-9);
     double sidelobe = -1e9;

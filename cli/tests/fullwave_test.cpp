@@ -125,7 +125,9 @@ TEST_F(FullWave, the_pattern_csv_holds_the_prediction_and_the_full_wave_cut)
     EXPECT_GT(fullwave, 100);
     const double beamwidth = pattern["beamwidth_deg"];
     ASSERT_GT(predicted.size(), 2u);
-    EXPECT_LE(predicted[1].first - predicted[0].first, beamwidth / 10.0);
+    const auto centre = std::ranges::find_if(predicted, [](const auto& p) { return p.first >= 0; });
+    ASSERT_TRUE(centre != predicted.end() && centre + 1 != predicted.end());
+    EXPECT_LE((centre + 1)->first - centre->first, beamwidth / 10.0);
     const auto peak = std::ranges::max_element(predicted, {}, &std::pair<double, double>::second);
     EXPECT_NEAR(peak->second, 0.0, 0.05); // a grid point next to the peak
     for (const char* edge : {"half_power_low_deg", "half_power_high_deg"}) {
