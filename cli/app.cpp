@@ -368,7 +368,7 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
     const std::string design = TitleLines(outcome.values, request).front();
     const std::vector<drawing::ChartSpec> charts{
         MatchChart(*outcome.prediction, f0, outcome.verification ? &*outcome.verification : nullptr,
-                   design),
+                   design, outcome.measurement ? &outcome.measurement->trace : nullptr),
         PatternChart(*outcome.prediction,
                      outcome.verification ? &outcome.verification->pattern : nullptr, design)};
     if (!options.plotsPath.empty() &&

@@ -36,7 +36,8 @@ std::string Signed(double deg)
 } // namespace
 
 drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
-                              const fullwave::Verification* fullwave, const std::string& design)
+                              const fullwave::Verification* fullwave, const std::string& design,
+                              const analysis::SampledTrace* measured)
 {
     drawing::ChartSpec chart;
     chart.title = "Match: VSWR and return loss against frequency (predicted)";
@@ -63,6 +64,18 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
             simulated.points.push_back({m.mhz, std::min(m.vswr, 1e3)});
         }
         chart.series.push_back(simulated);
+        chart.title = "Match: VSWR and return loss against frequency";
+    }
+    if (measured != nullptr) {
+        // Each trace in a line of its own kind, to read in black and white.
+        drawing::ChartSeries trace{
+            "VSWR, measured", {}, drawing::YAxis::Left, drawing::LineStyle::Dotted};
+        for (const analysis::MatchPoint& m : measured->match) {
+            if (m.mhz >= chart.x.min && m.mhz <= chart.x.max) {
+                trace.points.push_back({m.mhz, std::min(m.vswr, 1e3)});
+            }
+        }
+        chart.series.push_back(trace);
         chart.title = "Match: VSWR and return loss against frequency";
     }
     chart.references = {{2.0, "VSWR 2"}, {1.5, "VSWR 1.5"}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/analysis.h"
+#include "analysis/sampled_trace.h"
 #include "drawing/chart.h"
 #include "drawing/paper.h"
 #include "drawing/shop_drawing.h"
@@ -16,7 +17,8 @@ namespace pelorin::cli {
 // the right, the VSWR 2 and 1.5 lines and the bands bracketed; and the
 // full-wave curve beside it when there is one.
 drawing::ChartSpec MatchChart(const analysis::Analysis& prediction, double designMHz,
-                              const fullwave::Verification* fullwave, const std::string& design);
+                              const fullwave::Verification* fullwave, const std::string& design,
+                              const analysis::SampledTrace* measured = nullptr);
 
 // The predicted pattern in the slots' H-plane, in dB against angle, with the
 // half-power points marked; the full-wave pattern beside it when there is one.

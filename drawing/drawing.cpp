@@ -19,9 +19,11 @@ constexpr std::array<LayerInfo, static_cast<std::size_t>(Layer::Count)> kLayers{
 // Dashes long enough to read at true scale on a narrow guide.
 constexpr std::array<double, 2> kDashed{3.0, 1.5};
 constexpr std::array<double, 4> kCentre{8.0, 1.5, 1.0, 1.5};
+// Short dashes, not round dots: a printer draws them alike at any width.
+constexpr std::array<double, 2> kDotted{0.6, 1.0};
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(LineStyle::Count)> kLinetypes{
-    "CONTINUOUS", "DASHED", "CENTER"};
+    "CONTINUOUS", "DASHED", "CENTER", "DOT"};
 
 } // namespace
 
@@ -37,6 +39,8 @@ std::span<const double> DashPattern(LineStyle style)
         return kDashed;
     case LineStyle::Centre:
         return kCentre;
+    case LineStyle::Dotted:
+        return kDotted;
     case LineStyle::Solid:
     case LineStyle::Count:
         break;

@@ -58,7 +58,7 @@ struct LayerInfo {
 // The layer's name and use; one row per layer, counted by the compiler.
 const LayerInfo& InfoOf(Layer layer);
 
-enum class LineStyle : unsigned char { Solid, Dashed, Centre, Count };
+enum class LineStyle : unsigned char { Solid, Dashed, Centre, Dotted, Count };
 
 // On and off lengths in millimetres along the line, starting with a dash;
 // empty for a solid line.

@@ -103,6 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
         return fmt::format("{}_slots_at_{}_MHz", row.param.slots, row.param.mhz);
     });
 
+// A measurement goes on the match chart beside the prediction, in a line of
+// its own kind, named in the legend.
+TEST_F(Plots, a_measured_trace_is_drawn_beside_the_prediction)
+{
+    const auto written = RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368",
+                                 "--slot-length", "14", "--touchstone", PathOf("m.s1p")});
+    ASSERT_EQ(written.status, kExitSuccess) << written.err;
+    const auto run = RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368",
+                             "--measured", PathOf("m.s1p"), "--plots", PathOf("p.pdf")});
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const std::string text = Shell(std::string(PDFTOTEXT) + " " + PathOf("p.pdf") + " -");
+    EXPECT_NE(text.find("VSWR, measured (left axis)"), std::string::npos) << text;
+    EXPECT_NE(text.find("VSWR, transmission-line model (left axis)"), std::string::npos) << text;
+}
+
 // Every page of a report, charts too, on the paper asked for.
 TEST_F(Plots, a_report_is_on_its_paper_throughout)
 {
