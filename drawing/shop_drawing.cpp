@@ -203,6 +203,33 @@ void DrawEndPlate(Drawing& d, Extent& extent, const ShopDrawingInput& in, const 
                              in.endPlateAssumed ? " (plate taken as thick as the wall)" : "")});
 }
 
+// The offset dimensioned once, from the centreline to slot 1's centre, in
+// the gap after the slot where it fits: the one figure every slot shares,
+// and the one whose error costs the most.
+void DrawOffset(Drawing& d, Extent& extent, const ShopDrawingInput& in)
+{
+    const SlotMark& first = in.slots.front();
+    const double y = SignedOffset(first);
+    const double x = first.centreMm + in.slotLengthMm / 2.0 + 1.2;
+    const std::string label = fmt::format("offset {}", FormatMm(first.offsetMm));
+    const double width = TextWidthMm(label, kOrdinateMm);
+    double room = std::numeric_limits<double>::infinity();
+    for (const SlotMark& slot : in.slots) {
+        if (slot.number != first.number && slot.side == first.side && slot.centreMm > x) {
+            room = std::min(room, slot.centreMm - in.slotLengthMm / 2.0 - x);
+        }
+    }
+    if (!(std::fabs(y) > 1.5 * kOrdinateMm) || !(width + 2.5 < room)) {
+        return; // too tight to read: the cutting list gives it
+    }
+    d.Add(Layer::Marks, Line{{x, 0.0}, {x, y}}, kMarkPen);
+    for (const double end : {0.0, y}) {
+        d.Add(Layer::Marks, Line{{x - 0.6, end}, {x + 0.6, end}}, kMarkPen);
+    }
+    AddText(d, extent, Layer::Text,
+            Text{{x + 0.8, y / 2.0}, kOrdinateMm, label, HAlign::Left, VAlign::Middle});
+}
+
 // Each slot's distance from the tube's end, upright above the outside edge.
 void DrawOrdinates(Drawing& d, Extent& extent, const ShopDrawingInput& in, const Guide& guide)
 {
@@ -432,6 +459,7 @@ std::expected<ShopDrawing, std::string> BuildShopDrawing(const ShopDrawingInput&
         DrawSlot(d, extent, in, guide, labels, slot);
     }
     DrawOrdinates(d, extent, in, guide);
+    DrawOffset(d, extent, in);
     DrawNotes(d, extent, in, guide, labels);
     DrawTitle(d, extent, in, guide);
     d.frame = Box{extent.box.minX - kMarginMm, extent.box.minY - kMarginMm,
