@@ -132,6 +132,17 @@ std::string OrdinateText(const ShopDrawingInput& in, const SlotMark& slot)
     return FormatMm(slot.centreMm + in.endPlateMm.value_or(0.0));
 }
 
+// The ordinates' height: upright, each takes its height across, so slots
+// closer than that, in a millimetre-wave guide, get smaller figures.
+double OrdinateSize(const ShopDrawingInput& in)
+{
+    double closest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < in.slots.size(); ++i) {
+        closest = std::min(closest, std::fabs(in.slots[i].centreMm - in.slots[i - 1].centreMm));
+    }
+    return std::clamp(0.8 * closest, 0.8, kOrdinateMm);
+}
+
 Guide MeasureGuide(const ShopDrawingInput& in)
 {
     double first = in.slots.front().centreMm;
@@ -150,7 +161,7 @@ Guide MeasureGuide(const ShopDrawingInput& in)
     double ordinates = 0.0;
     if (in.endPlateMm) {
         for (const SlotMark& slot : in.slots) {
-            ordinates = std::max(ordinates, TextWidthMm(OrdinateText(in, slot), kOrdinateMm));
+            ordinates = std::max(ordinates, TextWidthMm(OrdinateText(in, slot), OrdinateSize(in)));
         }
         ordinates += 2.0;
     }
@@ -236,18 +247,18 @@ void DrawOrdinates(Drawing& d, Extent& extent, const ShopDrawingInput& in, const
     if (!in.endPlateMm) {
         return;
     }
+    const double size = OrdinateSize(in);
     for (const SlotMark& slot : in.slots) {
         d.Add(Layer::Marks, Line{{slot.centreMm, guide.edge}, {slot.centreMm, guide.edge + 1.5}},
               kMarkPen);
         Text text{{slot.centreMm, guide.edge + 2.0},
-                  kOrdinateMm,
+                  size,
                   OrdinateText(in, slot),
                   HAlign::Left,
                   VAlign::Middle,
                   90.0};
         // Upright: it reaches up by its width and across by its height.
-        extent.Include(slot.centreMm + kOrdinateMm,
-                       guide.edge + 2.0 + TextWidthMm(text.text, kOrdinateMm));
+        extent.Include(slot.centreMm + size, guide.edge + 2.0 + TextWidthMm(text.text, size));
         d.Add(Layer::Text, std::move(text));
     }
     AddText(d, extent, Layer::Text,
