@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pelorin::cli {
@@ -76,108 +77,83 @@ std::vector<std::string> NamesIn(const Table& table, std::string_view Row::*name
 
 } // namespace
 
-void DescribeOptions(CLI::App& app, Options& options)
-{
-    app.description(kDescription);
-    app.footer(kFooter);
+namespace {
 
+// An option that takes a value, in the order the help lists them.
+struct ValuedOption {
+    const char* name;
+    std::string Options::*field;
+    std::string help;
+    const char* typeName;
+};
+
+std::vector<ValuedOption> ValuedOptions()
+{
     const analysis::ToleranceOptions defaults;
-    auto* slots = app.add_option("--slots", options.slots, "number of slots in the array")
-                      ->type_name("NUMBER");
-    auto* wide =
-        app.add_option("--wide", options.wide, "inside wide (broad-wall) dimension, inches")
-            ->type_name("NUMBER");
-    auto* narrow = app.add_option("--narrow", options.narrow, "inside narrow dimension, inches")
-                       ->type_name("NUMBER");
-    auto* freq =
-        app.add_option("--freq", options.freq, "operating frequency, MHz")->type_name("NUMBER");
-    auto* waveguide =
-        app.add_option("--waveguide", options.waveguide,
-                       "a standard guide instead of --wide and --narrow: WR-90, WG16, R100")
-            ->type_name("NAME");
-    auto* shopDrawing =
-        app.add_option("--template", options.templatePath,
-                       "the shop drawing: .pdf tiled on paper, .svg one sheet, .dxf for CAM")
-            ->type_name("FILE");
-    auto* svg = app.add_option("--svg", options.svgPath, "the same as --template, always as SVG")
-                    ->type_name("FILE");
-    const std::vector<CLI::Option*> valued{
-        slots,
-        wide,
-        narrow,
-        freq,
-        waveguide,
-        shopDrawing,
-        svg,
-        app.add_option("--paper", options.paper,
-                       "paper for a PDF: a4, letter, a3 or tabloid (default: the system's)")
-            ->type_name("SIZE"),
-        app.add_option("--wall", options.wall,
-                       "wall thickness, inches or mm (1.27mm); default: a standard tube's")
-            ->type_name("THICKNESS"),
-        app.add_option("--plate", options.plate,
-                       "end plate's thickness, mm or in after it, fitted flush inside the "
-                       "tube's end (default: the wall's)")
-            ->type_name("LENGTH"),
-        app.add_option("--slot-ends", options.slotEnds,
-                       "square, or round for slots milled with an end mill")
-            ->type_name("SHAPE")
-            ->check(CLI::IsMember(NamesIn(drawing::kSlotEndsNames, &drawing::SlotEndsName::name),
-                                  CLI::ignore_case)),
-        app.add_option("--csv", options.csvPath, "write the cutting list to FILE for a spreadsheet")
-            ->type_name("FILE"),
-        app.add_option("--sweep", options.sweep,
-                       fmt::format("the predicted match's frequencies, LOW:HIGH:STEP MHz "
-                                   "(default: +-{} %)",
-                                   100.0 * analysis::kSweepHalfWidth))
-            ->type_name("RANGE"),
-        app.add_option("--tolerance", options.tolerance,
-                       fmt::format("machining tolerance of the slots, mm, or in after it "
-                                   "(default {})",
-                                   defaults.toleranceMm))
-            ->type_name("LENGTH"),
-        app.add_option("--runs", options.runs,
-                       fmt::format("Monte Carlo runs of the tolerance (default {})", defaults.runs))
-            ->type_name("NUMBER"),
-        app.add_option("--seed", options.seed,
-                       fmt::format("seed of the Monte Carlo runs (default {})", defaults.seed))
-            ->type_name("NUMBER"),
-        app.add_option("--plots", options.plotsPath,
-                       "draw the predicted match and pattern to FILE (.pdf or .svg)")
-            ->type_name("FILE"),
-        app.add_option("--touchstone", options.touchstonePath,
-                       "write S11 over the sweep to FILE.s1p: the full-wave run's with --verify, "
-                       "else the prediction's")
-            ->type_name("FILE"),
-        app.add_option("--pattern-csv", options.patternCsvPath,
-                       "write the pattern to FILE: the prediction on its fine grid, and the "
-                       "full-wave cut with --verify")
-            ->type_name("FILE"),
-        app.add_option("--metal", options.metal,
-                       "the walls' metal, for the gain: copper (default), brass, aluminium, "
-                       "silver, or a conductivity in S/m")
-            ->type_name("METAL"),
-        app.add_option("--measured", options.measuredPath,
-                       "compare a measurement (a one-port Touchstone file) with the prediction, "
-                       "and say how far the slots are off")
-            ->type_name("FILE"),
-        app.add_option("--mesh", options.mesh,
-                       "accuracy of --verify and --tune: coarse, normal (default), fine")
-            ->type_name("MESH")
-            ->check(CLI::IsMember(NamesIn(fullwave::kMeshNames, &fullwave::MeshName::name),
-                                  CLI::ignore_case)),
-        app.add_option("--jobs", options.jobs,
-                       "threads of the full-wave engine (default: all cores)")
-            ->type_name("NUMBER"),
-        app.add_option("--slot-length", options.slotLength,
-                       "slot length: mm, or in after it; resonant (slot model) or tuned (--tune)")
-            ->type_name("LENGTH"),
-        app.add_option("--report", options.reportPath,
-                       "one PDF: design, cutting list, prediction, plots and template")
-            ->type_name("FILE"),
+    return {
+        {"--slots", &Options::slots, "number of slots in the array", "NUMBER"},
+        {"--wide", &Options::wide, "inside wide (broad-wall) dimension, inches", "NUMBER"},
+        {"--narrow", &Options::narrow, "inside narrow dimension, inches", "NUMBER"},
+        {"--freq", &Options::freq, "operating frequency, MHz", "NUMBER"},
+        {"--waveguide", &Options::waveguide,
+         "a standard guide instead of --wide and --narrow: WR-90, WG16, R100", "NAME"},
+        {"--template", &Options::templatePath,
+         "the shop drawing: .pdf tiled on paper, .svg one sheet, .dxf for CAM", "FILE"},
+        {"--svg", &Options::svgPath, "the same as --template, always as SVG", "FILE"},
+        {"--paper", &Options::paper,
+         "paper for a PDF: a4, letter, a3 or tabloid (default: the system's)", "SIZE"},
+        {"--wall", &Options::wall,
+         "wall thickness, inches or mm (1.27mm); default: a standard tube's", "THICKNESS"},
+        {"--plate", &Options::plate,
+         "end plate's thickness, mm or in after it, fitted flush inside the tube's end "
+         "(default: the wall's)",
+         "LENGTH"},
+        {"--slot-ends", &Options::slotEnds, "square, or round for slots milled with an end mill",
+         "SHAPE"},
+        {"--csv", &Options::csvPath, "write the cutting list to FILE for a spreadsheet", "FILE"},
+        {"--sweep", &Options::sweep,
+         fmt::format("the predicted match's frequencies, LOW:HIGH:STEP MHz (default: +-{} %)",
+                     100.0 * analysis::kSweepHalfWidth),
+         "RANGE"},
+        {"--tolerance", &Options::tolerance,
+         fmt::format("machining tolerance of the slots, mm, or in after it (default {})",
+                     defaults.toleranceMm),
+         "LENGTH"},
+        {"--runs", &Options::runs,
+         fmt::format("Monte Carlo runs of the tolerance (default {})", defaults.runs), "NUMBER"},
+        {"--seed", &Options::seed,
+         fmt::format("seed of the Monte Carlo runs (default {})", defaults.seed), "NUMBER"},
+        {"--plots", &Options::plotsPath,
+         "draw the predicted match and pattern to FILE (.pdf or .svg)", "FILE"},
+        {"--touchstone", &Options::touchstonePath,
+         "write S11 over the sweep to FILE.s1p: the full-wave run's with --verify, else the "
+         "prediction's",
+         "FILE"},
+        {"--pattern-csv", &Options::patternCsvPath,
+         "write the pattern to FILE: the prediction on its fine grid, and the full-wave cut "
+         "with --verify",
+         "FILE"},
+        {"--metal", &Options::metal,
+         "the walls' metal, for the gain: copper (default), brass, aluminium, silver, or a "
+         "conductivity in S/m",
+         "METAL"},
+        {"--measured", &Options::measuredPath,
+         "compare a measurement (a one-port Touchstone file) with the prediction, and say how "
+         "far the slots are off",
+         "FILE"},
+        {"--mesh", &Options::mesh,
+         "accuracy of --verify and --tune: coarse, normal (default), fine", "MESH"},
+        {"--jobs", &Options::jobs, "threads of the full-wave engine (default: all cores)",
+         "NUMBER"},
+        {"--slot-length", &Options::slotLength,
+         "slot length: mm, or in after it; resonant (slot model) or tuned (--tune)", "LENGTH"},
+        {"--report", &Options::reportPath,
+         "one PDF: design, cutting list, prediction, plots and template", "FILE"},
     };
-    waveguide->excludes(wide)->excludes(narrow);
-    shopDrawing->excludes(svg);
+}
+
+void DescribeFlags(CLI::App& app, Options& options)
+{
     app.add_flag("--list-waveguides", options.listWaveguides,
                  "list the standard waveguides, their other names and cutoffs");
     app.add_flag("--json", options.json, "print one JSON object instead of text");
@@ -191,7 +167,11 @@ void DescribeOptions(CLI::App& app, Options& options)
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", fmt::format("{} {}", kProgramName, kProgramVersion),
                          "print the program's name and version and exit");
+}
 
+// Every name an option goes by, to tell a forgotten value from an option.
+std::shared_ptr<std::vector<std::string>> OptionNames(const CLI::App& app)
+{
     auto names = std::make_shared<std::vector<std::string>>();
     for (const CLI::Option* option : app.get_options()) {
         for (const std::string& name : option->get_lnames()) {
@@ -201,8 +181,33 @@ void DescribeOptions(CLI::App& app, Options& options)
             names->push_back("-" + name);
         }
     }
-    for (CLI::Option* option : valued) {
-        option->check(RealValue(names));
+    return names;
+}
+
+} // namespace
+
+void DescribeOptions(CLI::App& app, Options& options)
+{
+    app.description(kDescription);
+    app.footer(kFooter);
+    std::vector<CLI::Option*> valued;
+    for (const ValuedOption& row : ValuedOptions()) {
+        valued.push_back(
+            app.add_option(row.name, options.*row.field, row.help)->type_name(row.typeName));
+    }
+    const auto option = [&](const char* name) { return app.get_option(name); };
+    option("--slot-ends")
+        ->check(CLI::IsMember(NamesIn(drawing::kSlotEndsNames, &drawing::SlotEndsName::name),
+                              CLI::ignore_case));
+    option("--mesh")->check(
+        CLI::IsMember(NamesIn(fullwave::kMeshNames, &fullwave::MeshName::name), CLI::ignore_case));
+    option("--waveguide")->excludes(option("--wide"))->excludes(option("--narrow"));
+    option("--template")->excludes(option("--svg"));
+    DescribeFlags(app, options);
+
+    const auto names = OptionNames(app);
+    for (CLI::Option* valuedOption : valued) {
+        valuedOption->check(RealValue(names));
     }
 }
 
