@@ -1,13 +1,15 @@
 #include "analysis/gain.h"
 
+#include "slot/admittance.h"
+
 #include <cmath>
 #include <numbers>
 
 namespace pelorin::analysis {
 namespace {
 
-constexpr double kLightMPerS = 299'792'458.0;
-constexpr double kMu0 = 1.25663706212e-6;    // H/m
+constexpr double kLightMPerS = slot::kLightMmPerMicrosecond * 1e3; // the slot model's own
+constexpr double kMu0 = 1.25663706212e-6;                          // H/m
 constexpr double kEta0 = kMu0 * kLightMPerS; // ohms, the free-space wave impedance
 
 } // namespace

@@ -41,9 +41,7 @@ struct CutSlot {
     std::array<Parabola, kErrors> moves; // the offset's outwards
 };
 
-struct CutSlots {
-    std::vector<CutSlot> slots;
-};
+using CutSlots = std::vector<CutSlot>;
 
 CutSlots CutSlotsOf(const ArrayModel& model, double toleranceMm)
 {
@@ -72,7 +70,7 @@ CutSlots CutSlotsOf(const ArrayModel& model, double toleranceMm)
             }
             found = byOffset.emplace(x, slot).first;
         }
-        slots.slots.push_back(found->second);
+        slots.push_back(found->second);
     }
     return slots;
 }
@@ -96,7 +94,7 @@ double ReflectionWithOffsetError(const ArrayModel& model, const GuideAtFrequency
         gaps.push_back(slot.centreMm - previous);
         sines.push_back(OffsetSineSquared(std::abs(slot.offsetMm) + errorMm, model.wideMm));
         if (cut != nullptr) {
-            admittances.push_back(cut->slots[n].admittance *
+            admittances.push_back((*cut)[n].admittance *
                                   OffsetScale(slot.offsetMm, errorMm, model.wideMm));
         }
         previous = slot.centreMm;
@@ -200,7 +198,7 @@ double RunOnceAsCut(const Nominal& nominal, const CutSlots& cut, const GuideAtFr
         const double ePrime = Uniform(engine, t);
         const double eLength = Uniform(engine, t);
         const double eWidth = Uniform(engine, t);
-        const CutSlot& slot = cut.slots[k];
+        const CutSlot& slot = cut[k];
         const std::complex<double> y = slot.admittance + slot.moves[kOffset].At(e) +
                                        slot.moves[kLength].At(eLength) +
                                        slot.moves[kWidth].At(eWidth);

@@ -54,6 +54,18 @@ std::string ExpectedSheet(const Drawing& sheet, const std::string& slots, const 
         sheet.frame.Width(), sheet.frame.Height(), layers, slots, texts, JsonString(kFontFamily));
 }
 
+// check_svg.py's reading of an SVG against what it should hold: no
+// problem, and every slot looked at.
+void ExpectSvgAsExpected(const std::string& svg, const std::string& expected, int slots)
+{
+    const auto run = RunCommand(fmt::format("{} {}/check_svg.py {} {}", DEBIAN_PYTHON, TEST_SCRIPTS,
+                                            Quoted(svg), Quoted(expected)));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(fmt::format("{} slots checked, 0 problems", slots)),
+              std::string::npos)
+        << run.output;
+}
+
 struct SheetCase {
     const char* name;
     SlotEnds ends;
@@ -94,10 +106,7 @@ TEST_P(Sheet, is_true_size_in_millimetres_with_each_slot_in_its_place_on_its_lay
              ExpectedSheet(sheet, slots,
                            fmt::format(R"("{}": [{}])", InfoOf(Layer::Text).name, labels)));
     const std::string svg = Save("sheet.svg", *bytes);
-    const auto run = RunCommand(fmt::format("{} {}/check_svg.py {} {}", DEBIAN_PYTHON, TEST_SCRIPTS,
-                                            Quoted(svg), Quoted(expected)));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("8 slots checked, 0 problems"), std::string::npos) << run.output;
+    ExpectSvgAsExpected(svg, expected, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,10 +138,7 @@ TEST_P(SheetText, reads_as_written)
                                             fmt::format(R"("{}": [{}])", InfoOf(Layer::Paper).name,
                                                         JsonString(GetParam().reads))));
     const std::string svg = Save("text.svg", *bytes);
-    const auto run = RunCommand(fmt::format("{} {}/check_svg.py {} {}", DEBIAN_PYTHON, TEST_SCRIPTS,
-                                            Quoted(svg), Quoted(expected)));
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("0 slots checked, 0 problems"), std::string::npos) << run.output;
+    ExpectSvgAsExpected(svg, expected, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
