@@ -56,6 +56,10 @@ BOX_OFFSET = 0.125
 # itself stays metal: the opening is then exactly the slot's width and length
 # on the mesh lines, not half a cell wider.
 INSET_MM = 1e-3
+# Slot sides nearer each other than this fraction of a cell across the slot
+# share one line: each moves by at most half of it (0.006 mm on the normal
+# mesh of WR-90).
+SIDE_MERGE = 1 / 40
 
 
 class JobError(Exception):
@@ -304,6 +308,20 @@ def geometry(j, base):
     return Geometry(end_plate, z_ref, z_meas, z_exc, probe_y, air, nf2ff, load, z_feed)
 
 
+def _slot_lines(sides, centres, cell):
+    """The x lines of the slots: their sides, and their centres where there
+    is room. A side is where the engine cuts the wall, so it stays exact: a
+    taper's sides moved by a tenth of a cell (0.04 mm, merged with a
+    neighbour's) took 16 WR-90 slots from -22.9 to -13.7 dB sidelobes, with
+    slot voltages off by up to a factor of two. Only sides nearer than
+    SIDE_MERGE of a cell share a line; nearer ones would shrink the time step
+    for no gain. A centre only steadies the grading, so it gives way to any
+    line within a quarter of a cell."""
+    kept = merged(sides, cell * SIDE_MERGE)
+    room = cell / 4
+    return kept + [c for c in merged(centres, room) if min(abs(c - v) for v in kept) >= room]
+
+
 def mesh_lines(j, g, base):
     """The mesh lines along x, y and z: every face, slot edge, port plane
     and probe on a line, graded between them, with the absorber's cells
@@ -315,15 +333,15 @@ def mesh_lines(j, g, base):
 
     x_fixed = [x_lo - pml, x_lo, -wall, 0.0, a, a + wall, x_hi, x_hi + pml]
     x_regions = []
-    slot_x = []
+    sides = []
+    centres = []
     for s in j.slots:
         xc = a / 2 + s.offset
-        slot_x += [xc - s.width / 2, xc, xc + s.width / 2]
+        sides += [xc - s.width / 2, xc + s.width / 2]
+        centres.append(xc)
         x_regions.append((xc - s.width / 2, xc + s.width / 2, s.width / settings["across_slot"]))
-    # Lines within a quarter of a cell across the slot are one, so that a
-    # taper's many offsets do not make slivers of cells.
     finest = min((r[2] for r in x_regions), default=base)
-    x_fixed += merged(slot_x, finest / 4)
+    x_fixed += _slot_lines(sides, centres, finest)
 
     y_fixed = [y_lo - pml, y_lo, -wall, 0.0, b, b + wall, y_hi, y_hi + pml]
     if j.kind == "array":

@@ -87,6 +87,9 @@ for mesh in ("coarse", "normal", "fine"):
         all(on_line(x, v) for v in [-t, 0, a, a + t] + edges_x),
         f"{mesh}: wall faces and slot sides on x lines",
     )
+    c.check(
+        all(on_line(x, a / 2 + sl.offset) for sl in p.slots), f"{mesh}: slot centres on x lines"
+    )
     c.check(all(on_line(y, v) for v in [-t, 0, b, b + t]), f"{mesh}: wall faces on y lines")
     c.check(
         all(on_line(z, v) for v in [-t, 0] + edges_z),
@@ -139,24 +142,34 @@ for mesh in ("coarse", "normal", "fine"):
     counts.append(p.cells)
 c.check(counts[0] < counts[1] < counts[2], f"cells grow from coarse to fine ({counts})")
 
-# A tapered array, each slot its own offset (a Taylor design's, mm): edges a
-# few hundredths of a millimetre apart must not make slivers of cells, and
-# every edge stays within an eighth of a cell across the slot of a line.
+# A tapered array, each slot its own offset (a Taylor design's, mm). The
+# engine cuts the wall at the lines, so every side must stay on one (sides
+# moved by a tenth of a cell ruined the taper's sidelobes), while sides a
+# few thousandths apart share a line rather than make a sliver of a cell;
+# a centre gives way to a nearby side.
 job = fwtest.array_job(16, 13.7, mesh="normal")
 tapered = [1.16, 1.43, 1.72, 2.07, 2.44, 2.74, 2.93, 3.03]
 for k, slot in enumerate(job["slots"]):
     offset = (tapered + tapered[::-1])[k]
     slot["offset_mm"] = offset if k % 2 == 0 else -offset
+job["slots"][0]["offset_mm"] += 0.004  # a side 0.004 mm from slot 16's
 p = model.plan(job)
 x = np.asarray(p.lines["x"])
 cell = p.slots[0].width / model.MESHES["normal"]["across_slot"]
-edges = [p.a / 2 + sl.offset + side * sl.width / 2 for sl in p.slots for side in (-1, 0, 1)]
+sides = [p.a / 2 + sl.offset + side * sl.width / 2 for sl in p.slots for side in (-1, 1)]
+moved = max(np.min(np.abs(x - e)) for e in sides)
 c.check(
-    np.min(np.diff(x)) > cell / 8,
-    f"tapered: no x cell below an eighth of a slot cell ({np.min(np.diff(x)):.4f} mm)",
+    moved <= cell * model.SIDE_MERGE / 2 + 1e-9 and moved > 0,
+    f"tapered: the two near sides share a line, every side within {cell * model.SIDE_MERGE / 2:.4f}"
+    f" mm of one ({moved:.4f} mm)",
 )
 c.check(
-    max(np.min(np.abs(x - e)) for e in edges) <= cell / 8 + 1e-9,
-    "tapered: every slot edge and centre within an eighth of a slot cell of a line",
+    np.min(np.diff(x)) >= cell * model.SIDE_MERGE,
+    f"tapered: no x cell below {model.SIDE_MERGE:.3f} of a slot cell ({np.min(np.diff(x)):.4f} mm)",
+)
+centres = [p.a / 2 + sl.offset for sl in p.slots]
+c.check(
+    all(np.min(np.abs(x - v)) < cell / 4 for v in centres),
+    "tapered: each slot centre within a quarter of a cell of a line",
 )
 c.finish()
