@@ -126,6 +126,16 @@ struct Outcome : run::Outcome {
     std::optional<ReportedFailure> reported{};
 };
 
+// The length every slot is cut to, or the range a designed array's span.
+std::string CutLengths(const design::Layout& layout)
+{
+    const auto [shortest, longest] = design::SlotLengthRange(layout);
+    if (shortest == longest) {
+        return drawing::FormatMm(longest) + " mm";
+    }
+    return drawing::FormatMm(shortest) + " to " + drawing::FormatMm(longest) + " mm";
+}
+
 std::string SlotLengthReason(const run::Outcome& outcome, const Request& request)
 {
     switch (outcome.slotLength) {
@@ -251,18 +261,9 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
     for (const auto& [field, text] : outcome.fields.Written()) {
         lines.push_back(fmt::format("{}: {}", Describe(field).plainName, text));
     }
-    const design::Layout& layout = *outcome.layout;
-    if (design::EverySlotAlike(layout)) {
-        lines.push_back(fmt::format("Slot length cut: {} mm, {}",
-                                    drawing::FormatMm(layout.slotLengthMm),
-                                    SlotLengthReason(outcome, request)));
-    } else {
-        const auto [shortest, longest] = std::ranges::minmax(
-            layout.slots | std::views::transform(&design::SlotPlacement::lengthMm));
-        lines.push_back(fmt::format("Slot lengths cut: {} to {} mm, {}",
-                                    drawing::FormatMm(shortest), drawing::FormatMm(longest),
-                                    SlotLengthReason(outcome, request)));
-    }
+    const auto [shortest, longest] = design::SlotLengthRange(*outcome.layout);
+    lines.push_back(fmt::format("Slot {} cut: {}, {}", shortest == longest ? "length" : "lengths",
+                                CutLengths(*outcome.layout), SlotLengthReason(outcome, request)));
     for (const design::DesignWarning& warning : outcome.warnings) {
         lines.push_back("Warning: " + WarningText(warning));
     }
@@ -280,9 +281,9 @@ std::vector<std::string> PredictionLines(const Outcome& outcome)
     std::vector<std::string> lines = Lines(AnalysisText(*outcome.prediction, f0) +
                                            LengthsText(outcome, f0) + MeasurementText(outcome, f0));
     if (outcome.verification) {
-        const auto more = Lines(VerificationText(
-            *outcome.verification, *outcome.simulated, f0, outcome.layout->slotLengthMm,
-            outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0)));
+        const auto more = Lines(
+            VerificationText(*outcome.verification, *outcome.simulated, f0, *outcome.layout,
+                             outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0)));
         lines.insert(lines.end(), more.begin(), more.end());
         const auto side = Lines(ComparisonText(*outcome.prediction, *outcome.verification, f0));
         lines.insert(lines.end(), side.begin(), side.end());
@@ -307,7 +308,7 @@ std::string TouchstoneText(const Outcome& outcome, const Request& request)
         simulated ? std::string("source: the full-wave run (openEMS) of the array as cut")
                   : std::string("source: the prediction, a transmission-line model with each "
                                 "slot's admittance as cut"),
-        fmt::format("slot length {} mm, {}", drawing::FormatMm(outcome.layout->slotLengthMm),
+        fmt::format("slot length {}, {}", CutLengths(*outcome.layout),
                     SlotLengthReason(outcome, request)),
         "reference plane: the centre of the slot nearest the feed; S11 is the TE10 wave's "
         "reflection there, normalised to the guide, whatever the R of the option line",
@@ -519,8 +520,7 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
     }
     if (outcome.verification) {
         out << "\n"
-            << VerificationText(*outcome.verification, *outcome.simulated, f0,
-                                outcome.layout->slotLengthMm,
+            << VerificationText(*outcome.verification, *outcome.simulated, f0, *outcome.layout,
                                 outcome.values.Get(Quantity::FreeSpaceWavelength).value_or(1.0));
         if (outcome.prediction) {
             out << "\n" << ComparisonText(*outcome.prediction, *outcome.verification, f0);

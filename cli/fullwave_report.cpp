@@ -26,15 +26,26 @@ std::string Band(const std::optional<analysis::Band>& band, double f0)
                        Fixed(band->WidthMHz(), 2), Fixed(band->WidthPercent(f0), 2));
 }
 
+// A designed array's slots each have their own length: name the range, not
+// the nominal length no slot is cut to.
+std::string SlotLengths(const design::Layout& layout, double freeSpaceWavelengthMm)
+{
+    const auto [shortest, longest] = design::SlotLengthRange(layout);
+    if (shortest == longest) {
+        return fmt::format("slots {} mm = {} of the free-space wavelength", Fixed(longest, 2),
+                           Fixed(longest / freeSpaceWavelengthMm, 4));
+    }
+    return fmt::format("slots {} to {} mm, each its own length", Fixed(shortest, 2),
+                       Fixed(longest, 2));
+}
+
 } // namespace
 
 std::string VerificationText(const fullwave::Verification& v, const fullwave::EngineResult& r,
-                             double f0, double slotLengthMm, double freeSpaceWavelengthMm)
+                             double f0, const design::Layout& layout, double freeSpaceWavelengthMm)
 {
-    std::string text = fmt::format(
-        "Full-wave check (openEMS, {} mesh of {} cells, slots {} mm = {} of the free-space "
-        "wavelength)\n",
-        r.mesh, r.cells, Fixed(slotLengthMm, 2), Fixed(slotLengthMm / freeSpaceWavelengthMm, 4));
+    std::string text = fmt::format("Full-wave check (openEMS, {} mesh of {} cells, {})\n", r.mesh,
+                                   r.cells, SlotLengths(layout, freeSpaceWavelengthMm));
     text += fmt::format("Match at {} MHz: VSWR {}, return loss {} dB\n", Fixed(f0, 2),
                         VswrText(v.atDesign.vswr), Fixed(v.atDesign.returnLossDb, 2));
     text += fmt::format("Best match: VSWR {} at {} MHz ({} % from the design frequency)\n",

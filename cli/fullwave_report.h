@@ -13,7 +13,7 @@ namespace pelorin::cli {
 // The full-wave figures as text, with the model they come from.
 std::string VerificationText(const fullwave::Verification& verification,
                              const fullwave::EngineResult& result, double designMHz,
-                             double slotLengthMm, double freeSpaceWavelengthMm);
+                             const design::Layout& layout, double freeSpaceWavelengthMm);
 
 // The model's figures beside the full-wave run's, where both were made.
 std::string ComparisonText(const analysis::Analysis& prediction,

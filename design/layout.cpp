@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace pelorin::design {
 
@@ -55,6 +56,16 @@ bool EverySlotAlike(const Layout& layout)
     return std::ranges::all_of(layout.slots, [&](const SlotPlacement& slot) {
         return slot.lengthMm == layout.slotLengthMm && slot.offsetMm == layout.slotOffsetMm;
     });
+}
+
+LengthRange SlotLengthRange(const Layout& layout)
+{
+    if (layout.slots.empty()) {
+        return {layout.slotLengthMm, layout.slotLengthMm};
+    }
+    const auto [shortest, longest] =
+        std::ranges::minmax(layout.slots | std::views::transform(&SlotPlacement::lengthMm));
+    return {shortest, longest};
 }
 
 void CutEverySlot(Layout& layout, double lengthMm)

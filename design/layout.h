@@ -35,6 +35,13 @@ struct Layout {
 // can give them once.
 bool EverySlotAlike(const Layout& layout);
 
+// The shortest and longest slots' lengths: the nominal one for no slots.
+struct LengthRange {
+    double shortestMm;
+    double longestMm;
+};
+LengthRange SlotLengthRange(const Layout& layout);
+
 // The nominal length and every slot's set to `lengthMm`.
 void CutEverySlot(Layout& layout, double lengthMm);
 

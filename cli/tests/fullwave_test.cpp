@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,6 +126,32 @@ TEST_F(FullWave, the_pattern_csv_holds_the_prediction_and_the_full_wave_cut)
         const double t = (at - before->first) / (after->first - before->first);
         EXPECT_NEAR(before->second + t * (after->second - before->second), -3.01, 0.05) << edge;
     }
+}
+
+// A designed array has no one slot length: the check names the range its
+// slots span, from the cutting list, not the nominal length none is cut to.
+TEST_F(FullWave, a_designed_array_s_check_names_its_range_of_lengths)
+{
+    const auto run = RunCli(Design({"--verify", "--taper", "taylor:25", "--layout"}));
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    std::vector<double> lengths;
+    std::istringstream list(run.out.substr(run.out.find("Slot  End plate to center")));
+    std::string line;
+    std::getline(list, line);
+    while (std::getline(list, line) && !line.empty()) {
+        // "   1       9.34 mm    0.368 in  left      1.16 mm   0.046 in    13.51 mm   0.532 in"
+        std::istringstream row(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(row), {}};
+        ASSERT_EQ(words.size(), 14u) << line;
+        lengths.push_back(std::stod(words[10]));
+    }
+    ASSERT_EQ(lengths.size(), 8u);
+    const auto [shortest, longest] = std::ranges::minmax(lengths);
+    ASSERT_LT(shortest, longest);
+    const std::string expected =
+        fmt::format("slots {:.2f} to {:.2f} mm, each its own length)", shortest, longest);
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in:\n" << run.out;
+    EXPECT_EQ(run.out.find("of the free-space wavelength)"), std::string::npos) << run.out;
 }
 
 TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
