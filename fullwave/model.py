@@ -312,11 +312,11 @@ def _slot_lines(sides, centres, cell):
     """The x lines of the slots: their sides, and their centres where there
     is room. A side is where the engine cuts the wall, so it stays exact: a
     taper's sides moved by a tenth of a cell (up to 0.05 mm, merged with a
-    neighbour's) took 16 WR-90 slots from -22.9 to -13.7 dB sidelobes, with
-    slot voltages off by up to a factor of two. Only sides nearer than
-    SIDE_MERGE of a cell share a line; nearer ones would shrink the time step
-    for no gain. A centre only steadies the grading, so it gives way to any
-    line within a quarter of a cell."""
+    neighbour's), the mesh otherwise the same, took 16 WR-90 slots from
+    -22.9 to -16.0 dB sidelobes, with slot voltages off by up to a third.
+    Only sides nearer than SIDE_MERGE of a cell share a line; nearer ones
+    would shrink the time step for no gain. A centre only steadies the
+    grading, so it gives way to any line within a quarter of a cell."""
     kept = merged(sides, cell * SIDE_MERGE)
     room = cell / 4
     return kept + [c for c in merged(centres, room) if min(abs(c - v) for v in kept) >= room]
