@@ -145,14 +145,14 @@ c.check(counts[0] < counts[1] < counts[2], f"cells grow from coarse to fine ({co
 # A tapered array, each slot its own offset (a Taylor design's, mm). The
 # engine cuts the wall at the lines, so every side must stay on one (sides
 # moved by a tenth of a cell ruined the taper's sidelobes), while sides a
-# few thousandths apart share a line rather than make a sliver of a cell;
-# a centre gives way to a nearby side.
+# few thousandths apart share a line rather than make a sliver of a cell
+# (these rounded offsets put slot 1's and 9's, and 8's and 16's, 0.0014 mm
+# apart); a centre gives way to a nearby side.
 job = fwtest.array_job(16, 13.7, mesh="normal")
 tapered = [1.16, 1.43, 1.72, 2.07, 2.44, 2.74, 2.93, 3.03]
 for k, slot in enumerate(job["slots"]):
     offset = (tapered + tapered[::-1])[k]
     slot["offset_mm"] = offset if k % 2 == 0 else -offset
-job["slots"][0]["offset_mm"] += 0.004  # a side 0.004 mm from slot 16's
 p = model.plan(job)
 x = np.asarray(p.lines["x"])
 cell = p.slots[0].width / model.MESHES["normal"]["across_slot"]
