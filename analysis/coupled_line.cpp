@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace pelorin::analysis {
@@ -65,12 +67,26 @@ const std::vector<Complex>& CouplingTable::AtStep(long step)
     const std::size_t n = slots_.size();
     std::vector<Complex> r(n * n, 0.0);
     const double mhz = static_cast<double>(step) * stepMHz_;
+    // A reaction depends on the two slots' places only through their
+    // distance along the guide: an array spaced evenly, its slots alike,
+    // has a few reactions for each distance, not one for each pair.
+    std::map<std::tuple<long long, double, double, double, double>, Complex> alike;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
             const auto& a = slots_[i];
             const auto& b = slots_[j];
-            r[i * n + j] = slot::HalfSpaceReaction({a.centreMm, a.offsetMm, a.lengthMm},
-                                                   {b.centreMm, b.offsetMm, b.lengthMm}, mhz);
+            const double apart = b.centreMm - a.centreMm;
+            const auto key = std::tuple{std::llround(apart * 1e9), a.offsetMm, b.offsetMm,
+                                        a.lengthMm, b.lengthMm};
+            auto found = alike.find(key);
+            if (found == alike.end()) {
+                found =
+                    alike
+                        .emplace(key, slot::HalfSpaceReaction({0.0, a.offsetMm, a.lengthMm},
+                                                              {apart, b.offsetMm, b.lengthMm}, mhz))
+                        .first;
+            }
+            r[i * n + j] = found->second;
             r[j * n + i] = r[i * n + j];
         }
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace pelorin::analysis {
 namespace {
@@ -58,6 +60,28 @@ std::optional<Band> BandAround(const std::vector<MatchPoint>& m, std::size_t cen
 
 } // namespace
 
+bool Covers(std::span<const TraceSample> samples, double mhz)
+{
+    const auto after =
+        std::ranges::find_if(samples, [&](const TraceSample& s) { return s.mhz >= mhz; });
+    if (after == samples.end()) {
+        return false;
+    }
+    if (after->mhz == mhz) {
+        return true;
+    }
+    if (after == samples.begin()) {
+        return false;
+    }
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        steps.push_back(samples[i].mhz - samples[i - 1].mhz);
+    }
+    std::ranges::nth_element(steps, steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
+    const double typical = steps[steps.size() / 2];
+    return after->mhz - (after - 1)->mhz <= kMostStepsAcross * typical;
+}
+
 SampledTrace TraceOf(std::span<const TraceSample> samples, double designMHz)
 {
     SampledTrace trace;
@@ -68,6 +92,7 @@ SampledTrace TraceOf(std::span<const TraceSample> samples, double designMHz)
         std::ranges::min_element(trace.match, {}, &MatchPoint::vswr) - trace.match.begin());
     trace.best = trace.match[best];
     trace.atDesign = At(samples, designMHz);
+    trace.coversDesign = Covers(samples, designMHz);
     std::size_t nearest = 0;
     for (std::size_t i = 0; i < trace.match.size(); ++i) {
         if (std::fabs(trace.match[i].mhz - designMHz) <

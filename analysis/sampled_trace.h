@@ -19,10 +19,21 @@ struct TraceSample {
     std::complex<double> s11;
 };
 
+// The gap between the two samples around a frequency may be at most this
+// many times the trace's typical step for a figure there to be read.
+inline constexpr double kMostStepsAcross = 4.0;
+
+// Whether samples lie on both sides of `mhz` (or one at it), no more than
+// kMostStepsAcross typical steps apart.
+bool Covers(std::span<const TraceSample> samples, double mhz);
+
 struct SampledTrace {
     std::vector<MatchPoint> match;
     MatchPoint best;     // the sample of lowest VSWR
     MatchPoint atDesign; // |S11| interpolated at the design frequency
+    // Samples lie either side of the design frequency, a few steps apart or
+    // less: atDesign is then a figure of the trace, not one held from its end.
+    bool coversDesign = false;
     // Around the design frequency, else the best match; an edge "at the
     // search limit" is the trace's end.
     std::optional<Band> vswrBelow2;

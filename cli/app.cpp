@@ -110,15 +110,6 @@ ReportedFailure CalculationFailure(const CalculationError& error, const Request&
             OptionOf(advice.fieldToChange), advice.message};
 }
 
-void PrintResults(const TextFields& fields, std::ostream& out)
-{
-    constexpr int kNameWidth = 36; // the longest name, its colon and a blank
-    for (const auto& [field, text] : fields.Written()) {
-        out << fmt::format("{:<{}}{}\n", fmt::format("{}:", Describe(field).plainName), kNameWidth,
-                           text);
-    }
-}
-
 // What the run gave, what was written, and what failed in the command
 // line's words, ready to be printed.
 struct Outcome : run::Outcome {
@@ -134,6 +125,18 @@ std::string CutLengths(const design::Layout& layout)
         return drawing::FormatMm(longest) + " mm";
     }
     return drawing::FormatMm(shortest) + " to " + drawing::FormatMm(longest) + " mm";
+}
+
+// How the default length was found, in a few words.
+std::string MatchedReason(const run::MatchedCut& matched, double f0)
+{
+    return fmt::format("matched: the common length at which the prediction, each slot's "
+                       "admittance as cut{}, finds the array best matched at {} MHz",
+                       matched.coupled ? " and the slots' coupling outside the guide"
+                                       : fmt::format(" (their coupling outside the guide left "
+                                                     "out, past {} slots)",
+                                                     run::kMostCoupledMatchSlots),
+                       Fixed(f0, 2));
 }
 
 std::string SlotLengthReason(const run::Outcome& outcome, const Request& request)
@@ -154,16 +157,119 @@ std::string SlotLengthReason(const run::Outcome& outcome, const Request& request
                                  : "tuned by full-wave simulation";
     case run::SlotLength::Designed:
         return "each slot's own, by Elliott's design";
+    case run::SlotLength::Matched:
+        return MatchedReason(*outcome.matched,
+                             outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+    case run::SlotLength::Count:
+        break;
     }
     std::unreachable(); // the switch covers every source
 }
 
 // The machine name of where the slots' length came from.
+struct SlotLengthName {
+    run::SlotLength source;
+    std::string_view name;
+};
+constexpr std::array<SlotLengthName, kCountOf<run::SlotLength>> kSlotLengthNames{{
+    {run::SlotLength::HalfWavelength, "half_wavelength"},
+    {run::SlotLength::Given, "given"},
+    {run::SlotLength::Resonant, "resonant"},
+    {run::SlotLength::Tuned, "tuned"},
+    {run::SlotLength::Designed, "designed"},
+    {run::SlotLength::Matched, "matched"},
+}};
+static_assert(CoversEveryValueInOrder(kSlotLengthNames, &SlotLengthName::source));
+
 std::string_view SlotLengthSource(run::SlotLength source)
 {
-    constexpr std::array<std::string_view, 5> kNames{"half_wavelength", "given", "resonant",
-                                                     "tuned", "designed"};
-    return kNames.at(static_cast<std::size_t>(source));
+    return RowFor(kSlotLengthNames, source).name;
+}
+
+// The slots as cut mismatched, in words: what the prediction gives them,
+// and what would match.
+std::optional<std::string> MismatchText(const run::Outcome& outcome, const Request& request)
+{
+    if (!outcome.mismatch) {
+        return std::nullopt;
+    }
+    const run::Mismatch& m = *outcome.mismatch;
+    const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
+    const std::string cut = fmt::format("the slots as cut, {} mm long ({}),",
+                                        drawing::FormatMm(outcome.layout->slotLengthMm),
+                                        SlotLengthReason(outcome, request));
+    if (!m.vswr) {
+        return cut + " are likely mismatched: slots half a free-space wavelength long resonate "
+                     "low, and every full-wave run of them made finds VSWR 2 to 4; the wall is "
+                     "not known, so the slot model cannot find the length that matches: give "
+                     "--wall";
+    }
+    std::string text = fmt::format("{} are mismatched: the prediction gives VSWR {} at {} MHz", cut,
+                                   VswrText(*m.vswr), Fixed(f0, 2));
+    if (m.matched) {
+        text += fmt::format("; cut {} mm long they would match (VSWR {}): leave out "
+                            "--slot-length, or give --slot-length matched",
+                            drawing::FormatMm(m.matched->lengthMm), VswrText(m.matched->vswr));
+    }
+    return text;
+}
+
+// The warnings of the slots as cut, beside those of the options.
+std::vector<OptionWarning> CutWarnings(const run::Outcome& outcome, const Request& request)
+{
+    std::vector<OptionWarning> warnings = request.warnings;
+    if (auto text = MismatchText(outcome, request)) {
+        warnings.push_back({"slots-mismatched", *std::move(text)});
+    }
+    return warnings;
+}
+
+// What is cut, under the nine figures: the length (or a designed array's
+// range of lengths and offsets), how it was chosen, and its VSWR.
+std::vector<std::pair<std::string, std::string>> CutFigures(const run::Outcome& outcome,
+                                                            const Request& request)
+{
+    if (!outcome.layout) {
+        return {};
+    }
+    const design::Layout& layout = *outcome.layout;
+    const auto [shortest, longest] = design::SlotLengthRange(layout);
+    if (!design::EverySlotAlike(layout)) {
+        double least = INFINITY;
+        double greatest = 0.0;
+        for (const design::SlotPlacement& slot : layout.slots) {
+            least = std::min(least, slot.offsetMm);
+            greatest = std::max(greatest, slot.offsetMm);
+        }
+        return {{"Slot lengths cut",
+                 fmt::format("{} to {} mm, {}", drawing::FormatMm(shortest),
+                             drawing::FormatMm(longest), SlotLengthReason(outcome, request))},
+                {"Slot offsets cut", fmt::format("{} to {} mm", drawing::FormatMm(least),
+                                                 drawing::FormatMm(greatest))}};
+    }
+    const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
+    std::string text = fmt::format("{} mm  {} in, {}", drawing::FormatMm(longest),
+                                   drawing::FormatIn(longest), SlotLengthReason(outcome, request));
+    if (outcome.cutVswr) {
+        text +=
+            fmt::format("; predicted VSWR {} at {} MHz", VswrText(*outcome.cutVswr), Fixed(f0, 2));
+    }
+    return {{"Slot length cut", text}};
+}
+
+// The nine figures, and under the slot length what is cut.
+void PrintResults(const run::Outcome& outcome, const Request& request, std::ostream& out)
+{
+    constexpr int kNameWidth = 36; // the longest name, its colon and a blank
+    for (const auto& [field, text] : outcome.fields.Written()) {
+        out << fmt::format("{:<{}}{}\n", SummaryName(field, outcome.synthesis.has_value()) + ":",
+                           kNameWidth, text);
+        if (field == ResultField::SlotLength) {
+            for (const auto& [name, cut] : CutFigures(outcome, request)) {
+                out << fmt::format("{:<{}}{}\n", name + ":", kNameWidth, cut);
+            }
+        }
+    }
 }
 
 // Why no tapered design, and what to change.
@@ -259,11 +365,17 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
 {
     std::vector<std::string> lines = TitleLines(outcome.values, request);
     for (const auto& [field, text] : outcome.fields.Written()) {
-        lines.push_back(fmt::format("{}: {}", Describe(field).plainName, text));
+        lines.push_back(
+            fmt::format("{}: {}", SummaryName(field, outcome.synthesis.has_value()), text));
+        if (field == ResultField::SlotLength) {
+            for (const auto& [name, cut] : CutFigures(outcome, request)) {
+                lines.push_back(fmt::format("{}: {}", name, cut));
+            }
+        }
     }
-    const auto [shortest, longest] = design::SlotLengthRange(*outcome.layout);
-    lines.push_back(fmt::format("Slot {} cut: {}, {}", shortest == longest ? "length" : "lengths",
-                                CutLengths(*outcome.layout), SlotLengthReason(outcome, request)));
+    if (auto mismatch = MismatchText(outcome, request)) {
+        lines.push_back("Warning: " + *mismatch);
+    }
     for (const design::DesignWarning& warning : outcome.warnings) {
         lines.push_back("Warning: " + WarningText(warning));
     }
@@ -335,12 +447,46 @@ std::string PatternCsv(const Outcome& outcome)
     return csv;
 }
 
+// The sheet's title: the design, then what is cut and why, short enough to
+// read at the drawing's size, and a warning where the cut is mismatched.
+std::vector<std::string> SheetTitleLines(const Outcome& outcome, const Request& request)
+{
+    std::vector<std::string> lines = TitleLines(outcome.values, request);
+    const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
+    std::vector<std::string> cut;
+    if (outcome.matched) {
+        cut.push_back(fmt::format("slots cut {} mm long: the length the prediction{} finds "
+                                  "best matched, VSWR {} at {} MHz",
+                                  drawing::FormatMm(outcome.matched->lengthMm),
+                                  outcome.matched->coupled ? " (coupling included)" : "",
+                                  VswrText(outcome.matched->vswr), Fixed(f0, 2)));
+    } else {
+        cut.push_back(fmt::format("slot {} cut: {}, {}",
+                                  design::EverySlotAlike(*outcome.layout) ? "length" : "lengths",
+                                  CutLengths(*outcome.layout), SlotLengthReason(outcome, request)));
+    }
+    if (const auto& m = outcome.mismatch) {
+        cut.push_back(
+            m->vswr ? fmt::format("WARNING: these slots are mismatched, VSWR {} predicted at {} "
+                                  "MHz{}",
+                                  VswrText(*m->vswr), Fixed(f0, 2),
+                                  m->matched ? fmt::format("; {} mm would match (--slot-length "
+                                                           "matched)",
+                                                           drawing::FormatMm(m->matched->lengthMm))
+                                             : std::string())
+                    : std::string("WARNING: half-wave slots are likely mismatched; give --wall "
+                                  "for slots that match"));
+    }
+    lines.insert(lines.end() - 1, cut.begin(), cut.end());
+    return lines;
+}
+
 void WriteFiles(const Options& options, const Request& request, Outcome& outcome)
 {
     const auto outside =
         design::OutsideWidthMm(outcome.layout->wideMm, request.run.wallMm, request.run.waveguide);
     drawing::ShopDrawingInput input = run::ShopDrawingOf(*outcome.layout, outside, request.ends,
-                                                         TitleLines(outcome.values, request));
+                                                         SheetTitleLines(outcome, request));
     input.endPlateMm = request.endPlateMm;
     input.endPlateAssumed = request.endPlateAssumed;
     if (const auto& shop = request.shopDrawing;
@@ -460,8 +606,26 @@ std::optional<ReportedFailure> ReadMeasured(const Options& options, Request& req
     if (!samples) {
         return ReportedFailure{"MeasurementMalformed", "--measured", "--measured", samples.error()};
     }
+    std::vector<const touchstone::Sample*> gains;
     for (const touchstone::Sample& s : *samples) {
         request.run.measured.push_back({s.mhz, s.s11});
+        if (std::abs(s.s11) > 1.0) {
+            gains.push_back(&s);
+        }
+    }
+    if (!gains.empty()) {
+        // A passive antenna returns no more than it is sent: a calibration
+        // fault, most likely, which the figures below inherit.
+        const touchstone::Sample& first = *gains.front();
+        request.warnings.push_back(
+            {"measurement-above-unity",
+             fmt::format("{}, line {}: |S11| is {} at {} MHz, above 1, which a passive antenna "
+                         "cannot return{}; check the analyser's calibration",
+                         options.measuredPath, first.line, Fixed(std::abs(first.s11), 4),
+                         Fixed(first.mhz, 2),
+                         gains.size() > 1
+                             ? fmt::format(", and so is it at {} more samples", gains.size() - 1)
+                             : std::string())});
     }
     return std::nullopt;
 }
@@ -473,6 +637,7 @@ void Work(const Options& options, const Request& request, Outcome& outcome)
     if (outcome.stopSignal != 0) {
         EndAsStopped(outcome.stopSignal);
     }
+    run::CheckCut(request.run, outcome);
     run::Predict(request.run, outcome);
     if (outcome.failure) {
         outcome.reported = Reported(*outcome.failure, request, outcome.values);
@@ -484,8 +649,8 @@ void Work(const Options& options, const Request& request, Outcome& outcome)
 void PrintText(const Options& options, const Request& request, const Outcome& outcome,
                std::ostream& out, std::ostream& err)
 {
-    PrintResults(outcome.fields, out);
-    for (const OptionWarning& warning : request.warnings) {
+    PrintResults(outcome, request, out);
+    for (const OptionWarning& warning : CutWarnings(outcome, request)) {
         err << kProgram << "warning: " << Printable(warning.text) << "\n";
     }
     for (const design::DesignWarning& warning : outcome.warnings) {
@@ -553,9 +718,11 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                        outcome.fields, outcome.warnings, outcome.reported,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr,
                        outcome.prediction ? &*outcome.prediction : nullptr,
-                       FullWaveJson(outcome, request), request.warnings,
+                       FullWaveJson(outcome, request), CutWarnings(outcome, request),
                        SlotLengths{outcome.halfWavelengthMm, outcome.resonantMm,
                                    SlotLengthSource(outcome.slotLength),
+                                   outcome.layout ? SlotLengthReason(outcome, request) : "",
+                                   outcome.matched && outcome.matched->coupled, outcome.cutVswr,
                                    design::WallMm(request.run.wallMm, request.run.waveguide),
                                    outcome.layout ? design::OutsideWidthMm(outcome.layout->wideMm,
                                                                            request.run.wallMm,

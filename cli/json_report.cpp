@@ -3,6 +3,8 @@
 #include "analysis/line.h"
 
 #include "calc/design.h"
+#include "calc/enum_table.h"
+#include "cli/layout_text.h"
 #include "cli/wording.h"
 
 #include "analysis/statements.h"
@@ -58,13 +60,14 @@ json Results(const Report& report)
     for (const auto& [field, text] : report.fields.Written()) {
         const ResultDescriptor& result = Describe(field);
         const ResultKindDescriptor& kind = Describe(result.kind);
-        results.push_back({{"key", result.key},
-                           {"name", result.plainName},
-                           {"field", result.control},
-                           {"quantity", Name(result.quantity)},
-                           {"value_" + Lowercased(kind.unit),
-                            *report.values.Get(result.quantity) * kind.perHeldUnit},
-                           {"text", text}});
+        results.push_back(
+            {{"key", result.key},
+             {"name", SummaryName(field, report.designed != nullptr && report.designed->synthesis)},
+             {"field", result.control},
+             {"quantity", Name(result.quantity)},
+             {"value_" + Lowercased(kind.unit),
+              *report.values.Get(result.quantity) * kind.perHeldUnit},
+             {"text", text}});
     }
     return results;
 }
@@ -91,6 +94,33 @@ json Failure(const Report& report)
             {"where", report.failure->where},
             {"field", report.failure->field},
             {"message", report.failure->message}};
+}
+
+// Why a fit is not trusted, as a stable code.
+struct FitDoubtCode {
+    analysis::FitDoubt doubt;
+    std::string_view code;
+};
+constexpr std::array<FitDoubtCode, kCountOf<analysis::FitDoubt>> kFitDoubtCodes{{
+    {analysis::FitDoubt::None, "none"},
+    {analysis::FitDoubt::FarFromDesign, "far_from_design"},
+    {analysis::FitDoubt::Flat, "flat"},
+    {analysis::FitDoubt::AtSearchLimit, "at_search_limit"},
+    {analysis::FitDoubt::Rival, "rival_length"},
+    {analysis::FitDoubt::Loose, "loose"},
+    {analysis::FitDoubt::NoResonance, "no_resonance"},
+    {analysis::FitDoubt::PoorFit, "poor_fit"},
+}};
+static_assert(CoversEveryValueInOrder(kFitDoubtCodes, &FitDoubtCode::doubt));
+
+std::string_view FitDoubtName(analysis::FitDoubt doubt)
+{
+    return RowFor(kFitDoubtCodes, doubt).code;
+}
+
+json Optional(const std::optional<double>& value)
+{
+    return value ? json(*value) : json(nullptr);
 }
 
 json Layout(const design::Layout& layout, const SlotLengths& lengths)
@@ -121,9 +151,28 @@ json Layout(const design::Layout& layout, const SlotLengths& lengths)
             slots.back()["tube_end_to_center_in"] = inches(fromEnd);
         }
     }
+    // What is cut, whether the slots are alike or each has its own.
+    const auto [shortest, longest] = design::SlotLengthRange(layout);
+    double least = layout.slots.empty() ? layout.slotOffsetMm : INFINITY;
+    double greatest = layout.slots.empty() ? layout.slotOffsetMm : 0.0;
+    for (const design::SlotPlacement& slot : layout.slots) {
+        least = std::min(least, slot.offsetMm);
+        greatest = std::max(greatest, slot.offsetMm);
+    }
     return {{"slot_length_mm", layout.slotLengthMm},
             {"slot_length_in", inches(layout.slotLengthMm)},
             {"slot_length_cut", lengths.cut},
+            {"slot_length_cut_reason", lengths.cutReason},
+            {"slot_length_cut_with_coupling", lengths.cutWithCoupling},
+            {"cut_vswr", Optional(lengths.cutVswr)},
+            {"shortest_slot_cut_mm", shortest},
+            {"shortest_slot_cut_in", inches(shortest)},
+            {"longest_slot_cut_mm", longest},
+            {"longest_slot_cut_in", inches(longest)},
+            {"least_offset_cut_mm", least},
+            {"least_offset_cut_in", inches(least)},
+            {"greatest_offset_cut_mm", greatest},
+            {"greatest_offset_cut_in", inches(greatest)},
             {"half_wavelength_mm", lengths.halfWavelengthMm},
             {"resonant_length_mm", known(lengths.resonantMm, 1.0)},
             {"slot_width_mm", layout.slotWidthMm},
@@ -138,11 +187,6 @@ json Layout(const design::Layout& layout, const SlotLengths& lengths)
             {"end_plate_mm", known(lengths.endPlateMm, 1.0)},
             {"end_plate_in", known(lengths.endPlateMm, MmPerInch)},
             {"slots", slots}};
-}
-
-json Optional(const std::optional<double>& value)
-{
-    return value ? json(*value) : json(nullptr);
 }
 
 json BandJson(const std::optional<analysis::Band>& band)
@@ -338,9 +382,10 @@ std::string JsonReport(const Report& report)
     object["warnings"] = Warnings(report);
     object["error"] = Failure(report);
     if (const run::Measurement* m = report.measurement) {
-        json measured = {{"design", MatchJson(m->trace.atDesign)},
-                         {"best", MatchJson(m->trace.best)},
-                         {"bandwidth", {{"vswr_below_2", BandJson(m->trace.vswrBelow2)}}}};
+        json measured = {
+            {"design", m->trace.coversDesign ? MatchJson(m->trace.atDesign) : json(nullptr)},
+            {"best", MatchJson(m->trace.best)},
+            {"bandwidth", {{"vswr_below_2", BandJson(m->trace.vswrBelow2)}}}};
         if (m->fit) {
             measured["fit"] = {{"acts_as_length_mm", m->fit->lengthMm},
                                {"rms_residual", m->fit->rmsResidual},
@@ -348,6 +393,9 @@ std::string JsonReport(const Report& report)
                                {"at_search_limit", m->fit->atSearchLimit},
                                {"crosses_resonance", m->fit->crossesResonance},
                                {"trusted", m->fit->Trusted()},
+                               {"doubt", FitDoubtName(m->fit->doubt)},
+                               {"rival_length_mm", Optional(m->fit->rivalMm)},
+                               {"loose_mm", m->fit->looseMm},
                                {"advised_cut_mm", Optional(m->adviseCutMm)}};
         }
         object["measured"] = measured;

@@ -32,7 +32,10 @@ struct ReportedFailure {
 struct SlotLengths {
     double halfWavelengthMm = 0.0;
     std::optional<double> resonantMm{};
-    std::string_view cut; // "half_wavelength", "given", "resonant" or "tuned"
+    std::string_view cut; // "matched", "half_wavelength", "given", "resonant", "tuned", "designed"
+    std::string cutReason{};         // the same in words
+    bool cutWithCoupling = false;    // the length was chosen with the slots' coupling
+    std::optional<double> cutVswr{}; // the prediction's at the design frequency, as cut
     std::optional<double> wallMm{};
     std::optional<double> outsideWidthMm{};
     std::string_view ends;              // "square" or "round"

@@ -44,6 +44,17 @@ std::string SlotRows(const design::Layout& layout, bool alike)
 
 } // namespace
 
+std::string SummaryName(ResultField field, bool designed)
+{
+    if (field == ResultField::SlotLength) {
+        return "Slot length (half wave)";
+    }
+    if (field == ResultField::SlotOffset && designed) {
+        return "Slot offset (uniform array)";
+    }
+    return std::string(Describe(field).plainName);
+}
+
 std::string LayoutText(const design::Layout& layout, std::string_view lengthReason)
 {
     std::string text =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/fields.h"
 #include "design/layout.h"
 
 #include <string>
@@ -11,5 +12,10 @@ namespace pelorin::cli {
 // saying where the slots' length comes from: the length and offset once
 // when every slot has them, otherwise each slot's on its row.
 std::string LayoutText(const design::Layout& layout, std::string_view lengthReason);
+
+// A figure's name in a summary: the window's, but the window's slot length
+// named as the half-wave figure it is, and for a designed array, whose
+// slots each have their own, the offset as the uniform array's.
+std::string SummaryName(ResultField field, bool designed);
 
 } // namespace pelorin::cli

@@ -1,6 +1,7 @@
 #include "cli/measurement_text.h"
 
 #include "cli/analysis_report.h"
+#include "design/modes.h"
 
 #include <fmt/format.h>
 
@@ -26,14 +27,40 @@ std::string MatchText(const analysis::MatchPoint& p)
 // Why a fit is not to be trusted, when it is not.
 std::optional<std::string> Distrust(const analysis::LengthFit& fit)
 {
+    using Doubt = analysis::FitDoubt;
+    const auto why = [&]() -> std::string {
+        switch (fit.doubt) {
+        case Doubt::None:
+        case Doubt::Count:
+            break;
+        case Doubt::FarFromDesign:
+            return fmt::format("the trace comes no nearer the design frequency than {} MHz",
+                               Fixed(fit.nearestMHz, 2));
+        case Doubt::Flat:
+            return fmt::format("the trace is flat, its |S11| varying by only {} over it, and "
+                               "shows no resonance to fit",
+                               Fixed(fit.variation, 4));
+        case Doubt::AtSearchLimit:
+            return "it is at the end of its search, +-12 % of the cut length";
+        case Doubt::Rival:
+            return fmt::format("slots {} mm long fit the trace almost as well: measure over a "
+                               "wider band, across the resonance",
+                               Fixed(*fit.rivalMm, 2));
+        case Doubt::Loose:
+            return fmt::format("lengths {} mm either side fit the trace almost as well: measure "
+                               "over a wider band, across the resonance",
+                               Fixed(fit.looseMm, 2));
+        case Doubt::NoResonance:
+            return "the measurement does not cross the array's resonance";
+        case Doubt::PoorFit:
+            return "the slot model does not come near the measured trace";
+        }
+        std::unreachable(); // the switch covers every doubt
+    };
     if (fit.Trusted()) {
         return std::nullopt;
     }
-    return fmt::format(
-        "Do not trust this fit: {}.",
-        fit.atSearchLimit       ? "it is at the end of its search, +-12 % of the cut length"
-        : !fit.crossesResonance ? "the measurement does not cross the array's resonance"
-                                : "the slot model does not come near the measured trace");
+    return "Do not trust this fit: " + why() + ".";
 }
 
 // For slots each cut its own by design, the fit is one factor on every
@@ -63,7 +90,9 @@ std::vector<std::string> DesignedAdvice(const run::Measurement& m, double f0)
 std::vector<std::string> Advice(const run::Measurement& m, double cut, double f0)
 {
     if (!m.fit) {
-        return {"The slots' effective length needs the wall: give --wall."};
+        return {m.fitNeedsWall ? "The slots' effective length needs the wall: give --wall."
+                               : "No length is fitted: the slot model cannot be solved at any "
+                                 "of the trace's frequencies."};
     }
     if (m.actingFactor) {
         return DesignedAdvice(m, f0);
@@ -90,6 +119,34 @@ std::vector<std::string> Advice(const run::Measurement& m, double cut, double f0
     return advice;
 }
 
+// Where a trace lies that cannot say how the array matches at the design
+// frequency: wholly outside the guide's band, or far from the frequency.
+std::optional<std::string> WhereTheTraceLies(const run::Outcome& outcome, double f0)
+{
+    const analysis::SampledTrace& m = outcome.measurement->trace;
+    const double low = m.match.front().mhz;
+    const double high = m.match.back().mhz;
+    const double cutoff = outcome.values.Get(Quantity::CutoffFrequency).value_or(0.0);
+    const auto te20 = design::Te20CutoffGHz(outcome.values);
+    const std::string span = fmt::format("The trace, {} to {} MHz,", Fixed(low, 2), Fixed(high, 2));
+    if (high < cutoff) {
+        return fmt::format("{} lies wholly below the guide's cutoff, {} MHz, where the guide "
+                           "carries no wave: it is not a measurement of this array.",
+                           span, Fixed(cutoff, 2));
+    }
+    if (te20 && low > *te20 * 1000.0) {
+        return fmt::format("{} lies wholly above the TE20 mode's cutoff, {} MHz, where the guide "
+                           "carries more than one mode: it says nothing of this design.",
+                           span, Fixed(*te20 * 1000.0, 2));
+    }
+    if (!m.coversDesign) {
+        return fmt::format("{} does not reach across the design frequency, {} MHz: no figure "
+                           "there is given.",
+                           span, Fixed(f0, 2));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 MeasuredFigures MeasuredFiguresOf(const run::Outcome& outcome, double f0)
@@ -104,7 +161,8 @@ MeasuredFigures MeasuredFiguresOf(const run::Outcome& outcome, double f0)
     figures.heading = fmt::format("Measured (--measured), beside the prediction{}",
                                   v != nullptr ? " and full wave" : "");
     figures.rows = {
-        {fmt::format("VSWR at {} MHz", Fixed(f0, 2)), VswrText(m.atDesign.vswr),
+        {fmt::format("VSWR at {} MHz", Fixed(f0, 2)),
+         m.coversDesign ? VswrText(m.atDesign.vswr) : std::string("outside the trace"),
          VswrText(a.design.vswr), v != nullptr ? VswrText(v->atDesign.vswr) : std::string()},
         {"best match", MatchText(m.best),
          best != sweep.end() ? MatchText(*best) : std::string("none"),
@@ -113,6 +171,9 @@ MeasuredFigures MeasuredFiguresOf(const run::Outcome& outcome, double f0)
          v != nullptr ? BandText(v->vswrBelow2) : std::string()},
     };
     figures.advice = Advice(*outcome.measurement, outcome.layout->slotLengthMm, f0);
+    if (auto where = WhereTheTraceLies(outcome, f0)) {
+        figures.advice.insert(figures.advice.begin(), *where);
+    }
     return figures;
 }
 

@@ -148,7 +148,10 @@ std::vector<ValuedOption> ValuedOptions()
         {"--jobs", &Options::jobs, "threads of the full-wave engine (default: all cores)",
          "NUMBER"},
         {"--slot-length", &Options::slotLength,
-         "slot length: mm, or in after it; resonant (slot model) or tuned (--tune)", "LENGTH"},
+         "slot length: matched (default: the common length the prediction, coupling and all, "
+         "finds best matched), half-wave, resonant (the slot model's, alone), tuned (--tune), "
+         "or mm, or in after it",
+         "LENGTH"},
         {"--taper", &Options::taper,
          "the slots' voltages: uniform (default), taylor:SLL[:NBAR] or chebyshev:SLL, SLL "
          "the sidelobes in dB down (25), NBAR Taylor's n-bar (4); each slot gets its own offset "

@@ -166,9 +166,10 @@ drawing::SmithChartSpec SmithChart(const analysis::Analysis& a, double f0,
                                 MarkOf(fullwave->match, fullwave->atDesign, f0)});
     }
     if (measured != nullptr) {
-        chart.traces.push_back({"S11, measured", S11Within(measured->match, low, high),
-                                drawing::LineStyle::Dotted,
-                                MarkOf(measured->match, measured->atDesign, f0)});
+        chart.traces.push_back(
+            {"S11, measured", S11Within(measured->match, low, high), drawing::LineStyle::Dotted,
+             measured->coversDesign ? MarkOf(measured->match, measured->atDesign, f0)
+                                    : std::nullopt});
     }
     if (fullwave != nullptr || measured != nullptr) {
         chart.title = "Match: S11 on a Smith chart";

@@ -133,7 +133,7 @@ std::optional<double> WholeNumberIn(const std::string& text, double most)
 
 bool WantsFullWave(const Options& options)
 {
-    return options.verify || options.tune || options.slotLength == "tuned";
+    return options.verify || options.tune || Lowercased(options.slotLength) == "tuned";
 }
 
 // A tapered or coupled design: every slot's offset and length by Elliott's
@@ -159,7 +159,8 @@ std::expected<void, std::string> AddTaperOptions(const Options& options, Request
         return {};
     }
     const char* what = options.coupling ? "--coupling" : "--taper";
-    if (!options.slotLength.empty() && options.slotLength != "tuned") {
+    if (const std::string length = Lowercased(options.slotLength);
+        !length.empty() && length != "tuned") {
         return std::unexpected(fmt::format("{} gives each slot its own length: leave out "
                                            "--slot-length, or give --slot-length tuned",
                                            what));
@@ -174,17 +175,20 @@ std::expected<void, std::string> AddTaperOptions(const Options& options, Request
 
 std::expected<void, std::string> AddFullWaveOptions(const Options& options, Request& request)
 {
-    request.run.resonantLength = options.slotLength == "resonant";
-    if (!options.slotLength.empty() && options.slotLength != "tuned" &&
-        !request.run.resonantLength) {
+    const std::string length = Lowercased(options.slotLength);
+    request.run.resonantLength = length == "resonant";
+    request.run.halfWaveLength = length == "half-wave";
+    if (!length.empty() && length != "tuned" && length != "matched" &&
+        !request.run.resonantLength && !request.run.halfWaveLength) {
         const auto mm = LengthMm(options.slotLength, LengthUnit::Millimetres);
         if (!mm || !(*mm > 0.0)) {
-            return std::unexpected(std::string("--slot-length: give the slots' length in mm, "
-                                               "such as 13.8 or 0.543in, or resonant, or tuned"));
+            return std::unexpected(
+                std::string("--slot-length: give the slots' length in mm, such as 13.8 or "
+                            "0.543in, or matched (the default), half-wave, resonant or tuned"));
         }
         request.run.fullWave.slotLengthMm = *mm;
     }
-    request.run.fullWave.tunedLength = options.slotLength == "tuned";
+    request.run.fullWave.tunedLength = length == "tuned";
     request.run.fullWave.verify = options.verify;
     request.run.fullWave.tune = options.tune || request.run.fullWave.tunedLength;
     request.run.fullWave.mesh = fullwave::MeshNamed(options.mesh).value_or(fullwave::Mesh::Normal);
@@ -355,6 +359,16 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
                     "{} and {} both name {}: one would replace the other; give each its own file",
                     outputs[i].option, outputs[j].option, outputs[j].path));
             }
+        }
+    }
+    // The builder's measurement is never replaced, whatever --force says.
+    for (const OutputFile& output : outputs) {
+        if (!options.measuredPath.empty() &&
+            files::NameSameFile(output.path, options.measuredPath)) {
+            return std::unexpected(fmt::format(
+                "--measured and {} both name {}: the measurement would be replaced; give {} a "
+                "file of its own",
+                output.option, output.path, output.option));
         }
     }
     request.run.layout = WantsLayout(options);

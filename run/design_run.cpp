@@ -1,5 +1,6 @@
 #include "run/design_run.h"
 
+#include "analysis/matched_length.h"
 #include "calc/run_calculate.h"
 #include "design/wall.h"
 #include "run/shapes.h"
@@ -33,6 +34,61 @@ std::expected<double, std::string> ResonantLengthOf(const Outcome& outcome, doub
     return slot::ResonantLengthMm(
         {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)}, layout.slotWidthMm,
         layout.slotOffsetMm, wallMm, outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+}
+
+// The slots are cut, and predicted, with their coupling outside the guide:
+// coupled, they resonate longer than alone, and the prediction of half-wave
+// slots of WR-90 comes to full wave's VSWR (1.99 against openEMS's 2.04,
+// where alone it gives 2.43).
+constexpr bool kMatchCoupled = true;
+
+// Whether the prediction couples the slots outside the guide: asked for, or
+// any array of one common length that the dense solve can carry.
+bool CoupledPrediction(const Settings& settings, const Outcome& outcome)
+{
+    return settings.coupling ||
+           (kMatchCoupled && !outcome.synthesis &&
+            static_cast<int>(outcome.layout->slots.size()) <= kMostCoupledMatchSlots);
+}
+
+// The array as it is to be cut, for the prediction: through the wall given
+// or the standard tube's, coupled outside the guide when asked.
+analysis::ArrayModel CutModel(const Settings& settings, const Outcome& outcome, bool coupled)
+{
+    analysis::ArrayModel model = ArrayModelOf(outcome.values, *outcome.layout,
+                                              design::WallMm(settings.wallMm, settings.waveguide));
+    model.coupling = coupled && model.cut.has_value();
+    return model;
+}
+
+// The common length at which the prediction finds the array best matched,
+// searched around the slot model's resonant length; none without a wall.
+std::optional<MatchedCut> MatchedCutOf(const Settings& settings, const Outcome& outcome)
+{
+    const auto wall = design::WallMm(settings.wallMm, settings.waveguide);
+    if (!wall) {
+        return std::nullopt;
+    }
+    const auto resonant = ResonantLengthOf(outcome, *wall);
+    if (!resonant) {
+        return std::nullopt;
+    }
+    const bool coupled = CoupledPrediction(settings, outcome);
+    const auto matched =
+        analysis::BestMatchedLength(CutModel(settings, outcome, coupled), *resonant);
+    if (!matched) {
+        return std::nullopt;
+    }
+    return MatchedCut{matched->lengthMm, matched->vswr, coupled};
+}
+
+// A common length is asked for, or each slot designed its own: the slots
+// are not cut to the default.
+bool LengthAsked(const Settings& settings)
+{
+    return settings.resonantLength || settings.halfWaveLength ||
+           settings.fullWave.slotLengthMm.has_value() || settings.fullWave.tunedLength ||
+           settings.taper.kind != taper::Kind::Uniform || settings.coupling;
 }
 
 // The array as it is to be cut, for the engine.
@@ -139,11 +195,15 @@ bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome
             proportions.push_back(slot.lengthMm / layout.slots[reference].lengthMm);
         }
     }
-    const double start =
-        outcome.synthesis ? layout.slots[reference].lengthMm
-        : outcome.resonantMm
-            ? *outcome.resonantMm
-            : ResonantLengthOf(outcome, *settings.wallMm).value_or(outcome.halfWavelengthMm);
+    double start = outcome.halfWavelengthMm;
+    if (outcome.synthesis) {
+        start = layout.slots[reference].lengthMm;
+    } else if (const auto matched =
+                   outcome.matched ? outcome.matched : MatchedCutOf(settings, outcome)) {
+        start = matched->lengthMm;
+    } else if (const auto resonant = ResonantLengthOf(outcome, *settings.wallMm)) {
+        start = *resonant;
+    }
     // The slots' susceptances add at the design frequency: the model's
     // slope of one against its length, times their number.
     const slot::Guide guide{layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)};
@@ -247,8 +307,44 @@ Outcome Calculate(const Settings& settings)
     }
     if (settings.taper.kind != taper::Kind::Uniform || settings.coupling) {
         Synthesize(settings, outcome);
+    } else if (!LengthAsked(settings)) {
+        if (const auto matched = MatchedCutOf(settings, outcome)) {
+            design::CutEverySlot(*outcome.layout, matched->lengthMm);
+            outcome.matched = matched;
+            outcome.slotLength = SlotLength::Matched;
+        }
     }
     return outcome;
+}
+
+void CheckCut(const Settings& settings, Outcome& outcome)
+{
+    if (!outcome.layout || outcome.failure || outcome.synthesis ||
+        outcome.slotLength == SlotLength::Tuned) {
+        return; // designed, or tuned in full wave, to match
+    }
+    if (outcome.matched) {
+        outcome.cutVswr = outcome.matched->vswr;
+        if (outcome.matched->vswr > kMismatchedVswr) {
+            outcome.mismatch = Mismatch{outcome.matched->vswr};
+        }
+        return;
+    }
+    const analysis::ArrayModel model =
+        CutModel(settings, outcome, CoupledPrediction(settings, outcome));
+    if (!model.cut) {
+        // Without the wall the cut cannot be modelled; half-wave slots, the
+        // only length then, are mismatched in every full-wave run made.
+        if (outcome.slotLength == SlotLength::HalfWavelength) {
+            outcome.mismatch = Mismatch{};
+        }
+        return;
+    }
+    const auto vswr = analysis::VswrAtDesign(model);
+    outcome.cutVswr = vswr;
+    if (vswr && *vswr > kMismatchedVswr) {
+        outcome.mismatch = Mismatch{vswr, MatchedCutOf(settings, outcome)};
+    }
 }
 
 void Predict(const Settings& settings, Outcome& outcome)
@@ -256,10 +352,8 @@ void Predict(const Settings& settings, Outcome& outcome)
     if (!settings.analysis || !outcome.layout || outcome.failure) {
         return;
     }
-    // The slots as cut, through the wall given or the standard tube's.
-    const auto wall = design::WallMm(settings.wallMm, settings.waveguide);
-    analysis::ArrayModel model = ArrayModelOf(outcome.values, *outcome.layout, wall);
-    model.coupling = settings.coupling && model.cut.has_value();
+    const analysis::ArrayModel model =
+        CutModel(settings, outcome, CoupledPrediction(settings, outcome));
     analysis::AnalysisOptions options = *settings.analysis;
     options.tolerance.sidelobes = outcome.synthesis.has_value();
     auto predicted = analysis::Analyse(model, options);
@@ -274,6 +368,7 @@ void Predict(const Settings& settings, Outcome& outcome)
     if (!settings.measured.empty()) {
         Measurement m{analysis::TraceOf(settings.measured, model.designFrequencyMHz)};
         m.fit = analysis::FitCommonLength(model, settings.measured);
+        m.fitNeedsWall = !model.cut.has_value();
         const auto& resonant = outcome.prediction->resonantLengthMm;
         if (m.fit && outcome.synthesis) {
             // The design is what matches: the slots act this much longer than it.
@@ -281,8 +376,11 @@ void Predict(const Settings& settings, Outcome& outcome)
             m.longestCutMm = std::ranges::max(
                 outcome.layout->slots | std::views::transform(&design::SlotPlacement::lengthMm));
         } else if (m.fit && resonant) {
-            // Slots acting fit - cut longer than cut need cutting that much shorter.
-            m.adviseCutMm = model.cut->lengthMm + (*resonant - m.fit->lengthMm);
+            // Slots acting fit - cut longer than cut need cutting that much
+            // shorter to act as the length that matches in the same model.
+            const auto matched = analysis::BestMatchedLength(model, *resonant);
+            m.adviseCutMm =
+                model.cut->lengthMm + (matched ? matched->lengthMm : *resonant) - m.fit->lengthMm;
         }
         outcome.measurement = std::move(m);
     }

@@ -40,6 +40,7 @@ struct Settings {
     bool layout = false; // lay the slots out, for anything beyond the nine figures
     std::optional<double> wallMm{};
     bool resonantLength = false; // cut the slots to the slot model's resonant length
+    bool halfWaveLength = false; // cut them to half the free-space wavelength
     // The voltages asked of the slots; anything but uniform, or coupling,
     // designs each slot's offset and length by Elliott's procedure.
     taper::Taper taper{};
@@ -58,7 +59,33 @@ struct Settings {
 };
 
 // Where the slots' length came from.
-enum class SlotLength { HalfWavelength, Given, Resonant, Tuned, Designed };
+enum class SlotLength { HalfWavelength, Given, Resonant, Tuned, Designed, Matched, Count };
+
+// The common length at which the prediction finds the array as cut best
+// matched at the design frequency, and how it found it.
+struct MatchedCut {
+    double lengthMm;
+    double vswr;  // at the design frequency
+    bool coupled; // with the slots' coupling outside the guide
+};
+
+// The slots as cut mismatched at the design frequency: the VSWR the
+// prediction gives them (none when the wall, and so the cut, is not known)
+// and the length that would match.
+struct Mismatch {
+    std::optional<double> vswr{};
+    std::optional<MatchedCut> matched{};
+};
+
+// The prediction of a common length, and so the default cut, takes the
+// slots' coupling outside the guide into account up to this many slots and
+// leaves it out past them: the coupled array is one dense system, and the
+// tolerance run solves it thousands of times, so its cost grows as the cube
+// of the slots (4 s for 100 slots, 80 s for 300).
+inline constexpr int kMostCoupledMatchSlots = 100;
+
+// Above this VSWR at the design frequency the slots as cut are warned of.
+inline constexpr double kMismatchedVswr = 1.5;
 
 // Why a run stopped short; the front end puts it into its own words.
 struct Failure {
@@ -93,6 +120,7 @@ struct LengthComparison {
 struct Measurement {
     analysis::SampledTrace trace;
     std::optional<analysis::LengthFit> fit{}; // when the slots' cut is known
+    bool fitNeedsWall = false;                // none, as the cut is not known
     // The length the slots would need to be cut to, by the fit, to act as
     // the slot model's resonant length at the design frequency.
     std::optional<double> adviseCutMm{};
@@ -122,15 +150,25 @@ struct Outcome {
     std::vector<double> askedVoltages{};
     std::vector<std::string> portChecks{}; // what the checks of the port found
     SlotLength slotLength = SlotLength::HalfWavelength;
-    double halfWavelengthMm = 0.0;      // the design's own, as computed
-    std::optional<double> resonantMm{}; // the slot model's, when asked for
-    int stopSignal = 0;                 // the signal that stopped a full-wave run, if one did
+    double halfWavelengthMm = 0.0;       // the design's own, as computed
+    std::optional<double> resonantMm{};  // the slot model's, when asked for
+    std::optional<MatchedCut> matched{}; // when the slots are cut to match
+    std::optional<Mismatch> mismatch{};  // when the slots as cut are mismatched
+    // The VSWR at the design frequency of a common length as cut, as the
+    // prediction gives it: none for a designed array or an unknown wall.
+    std::optional<double> cutVswr{};
+    int stopSignal = 0; // the signal that stopped a full-wave run, if one did
 };
 
 // The nine figures and the warnings, and the layout when asked, its slots
 // cut to the slot model's resonant length when asked: quick, and all that
 // the rules which need the design look at.
 Outcome Calculate(const Settings& settings);
+
+// Whether the slots as they will be cut, their length settled, are matched
+// at the design frequency: a warning in outcome.mismatch when they are not.
+// One frequency of the prediction's match, so it costs little.
+void CheckCut(const Settings& settings, Outcome& outcome);
 
 // The prediction, when asked, of a laid-out design, with its slots as they
 // will be cut: after RunFullWave, which settles their length.

@@ -220,7 +220,7 @@ std::expected<std::vector<Sample>, std::string> ReadOnePort(std::string_view tex
         if (!std::isfinite(s11.real()) || !std::isfinite(s11.imag())) {
             return fail("S11 is not a finite number");
         }
-        samples.push_back({mhz, s11});
+        samples.push_back({mhz, s11, static_cast<int>(lineNumber)});
     }
     if (samples.empty()) {
         return std::unexpected(fmt::format("{}: no measurements in the file", name));

@@ -16,6 +16,7 @@ namespace pelorin::touchstone {
 struct Sample {
     double mhz;
     std::complex<double> s11;
+    int line = 0; // of the file it was read from, counting from 1
 };
 
 // The file's text: each comment on its own "!" line (a line break inside

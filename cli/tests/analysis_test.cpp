@@ -55,38 +55,40 @@ TEST(Analyse, the_report_gives_every_figure_and_each_models_statement)
 }
 
 // Slots cut to half the free-space wavelength resonate low and leave the
-// array mismatched, as full-wave runs find (VSWR about 2.1); cut to the slot
-// model's resonant length they match, and the statements say which cut the
-// figures are for.
+// array mismatched, as full-wave runs find (VSWR 2.04 on openEMS's normal
+// mesh); cut to the default, the length the prediction finds best matched,
+// they match, and the statements say which cut the figures are for.
 TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
 {
-    const auto half = RunCli(Design({"--analyse", "--json"}));
-    const auto resonant = RunCli(Design({"--analyse", "--json", "--slot-length", "resonant"}));
+    const auto half = RunCli(Design({"--analyse", "--json", "--slot-length", "half-wave"}));
+    const auto matched = RunCli(Design({"--analyse", "--json"}));
     ASSERT_EQ(half.status, kExitSuccess) << half.err;
-    ASSERT_EQ(resonant.status, kExitSuccess) << resonant.err;
+    ASSERT_EQ(matched.status, kExitSuccess) << matched.err;
     const auto h = nlohmann::json::parse(half.out)["analysis"];
-    const auto r = nlohmann::json::parse(resonant.out)["analysis"];
+    const auto r = nlohmann::json::parse(matched.out)["analysis"];
     EXPECT_GT(h["design"]["vswr"].get<double>(), 1.8);
-    EXPECT_LT(r["design"]["vswr"].get<double>(), 1.05);
-    EXPECT_TRUE(h["bandwidth"]["vswr_below_2"].is_null());
-    EXPECT_FALSE(r["bandwidth"]["vswr_below_2"].is_null());
+    EXPECT_LT(h["design"]["vswr"].get<double>(), 2.3) << "the coupled prediction nears full wave's";
+    EXPECT_LT(r["design"]["vswr"].get<double>(), 1.1);
+    EXPECT_FALSE(r["bandwidth"]["vswr_below_1_5"].is_null());
+    EXPECT_TRUE(h["bandwidth"]["vswr_below_1_5"].is_null());
     const std::string statement = h["statements"][0];
     EXPECT_NE(statement.find("slots as cut: 14.47 mm long and 1.87 mm wide through a 1.27 mm "
                              "wall"),
               std::string::npos)
         << statement;
-    EXPECT_NE(std::string(r["statements"][0]).find("slots as cut: 13.65 mm long"),
-              std::string::npos);
+    EXPECT_NE(statement.find("coupled to every other slot"), std::string::npos) << statement;
+    EXPECT_TRUE(std::regex_search(std::string(r["statements"][0]),
+                                  std::regex(R"(slots as cut: 13\.8\d mm long)")))
+        << r["statements"][0];
     EXPECT_NE(std::string(h["statements"][1]).find("admittance g + jb"), std::string::npos);
     // Cut otherwise than to resonate, the prediction gives both lengths' VSWR.
     const auto& lengths = h["slot_lengths"];
     EXPECT_EQ(lengths["cut_vswr"], h["design"]["vswr"]);
-    EXPECT_LT(lengths["resonant_vswr"].get<double>(), 1.05);
+    EXPECT_LT(lengths["resonant_vswr"].get<double>(), lengths["cut_vswr"].get<double>());
     EXPECT_LT(lengths["resonant_mm"].get<double>(), lengths["cut_mm"].get<double>());
-    EXPECT_FALSE(r.contains("slot_lengths"));
-    const auto text = RunCli(Design({"--analyse"}));
+    const auto text = RunCli(Design({"--analyse", "--slot-length", "half-wave"}));
     EXPECT_TRUE(std::regex_search(
-        text.out, std::regex(R"(resonant by the slot model +13\.65 mm +VSWR 1\.00)")))
+        text.out, std::regex(R"(resonant by the slot model +13\.65 mm +VSWR 1\.2)")))
         << text.out;
     // A builder's mistakes in every slot at once, for slots as cut.
     const auto& s = r["systematic_vswr"];
@@ -99,15 +101,15 @@ TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
     EXPECT_NE(RunCli(Design({"--analyse", "--slot-length", "resonant"}))
                   .out.find("An error common to every slot's length that alone gives VSWR 1.5"),
               std::string::npos);
-    // Each slot's share of the power is its conductance as cut.
+    // Each slot takes about its share of the power: its active conductance.
     for (const auto& slot : r["slots"]) {
-        EXPECT_NEAR(slot["conductance"].get<double>(), 1.0 / 8.0, 0.01);
+        EXPECT_NEAR(slot["conductance"].get<double>(), 1.0 / 8.0, 0.03);
     }
 }
 
 TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
 {
-    const auto run = RunCli(Design({"--analyse", "--json", "--slot-length", "resonant"}));
+    const auto run = RunCli(Design({"--analyse", "--json"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const auto a = nlohmann::json::parse(run.out)["analysis"];
 
@@ -115,7 +117,7 @@ TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
     ASSERT_EQ(match.size(), 401u);
     EXPECT_NEAR(match.front()["mhz"].get<double>(), 10368 * 0.95, 1e-9);
     EXPECT_NEAR(match.back()["mhz"].get<double>(), 10368 * 1.05, 1e-9);
-    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 0.01);
+    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 0.1);
     for (const auto& point : match) {
         if (point["return_loss_db"].get<double>() >= 100.0) {
             continue; // held at 100 dB: too good a match to tell apart
@@ -151,8 +153,10 @@ TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
         conductance += slot["conductance"].get<double>();
     }
     // Each slot its share 1/N: the offsets were designed with Stevenson's
-    // conductance, which the slot model's at resonance meets within 1 %.
-    EXPECT_NEAR(conductance, 1.0, 0.01);
+    // conductance, which the slot model's at resonance meets within 1 %; the
+    // coupling outside the guide moves the active conductances a few per
+    // cent, and the match (VSWR 1.06) shows it.
+    EXPECT_NEAR(conductance, 1.0, 0.07);
 
     const auto& t = a["tolerance"];
     EXPECT_EQ(t["mm"], 0.05);
@@ -215,30 +219,35 @@ using Measured = pelorin::testing::ScratchFolder;
 
 // The prediction of lambda0/2 slots, written as a Touchstone file, is the
 // measurement: the fit finds the length that was written, and the advice
-// is the slot model's resonant length; the measured figures are the
-// prediction's own.
+// is the length the same prediction finds best matched; the measured
+// figures are the prediction's own.
 TEST_F(Measured, a_measurement_says_how_long_the_slots_act_and_what_to_cut)
 {
-    const auto written = RunCli(Design({"--touchstone", PathOf("m.s1p"), "--json"}));
+    const auto halfWave = [](std::vector<std::string> extra) {
+        extra.insert(extra.end(), {"--slot-length", "half-wave"});
+        return Design(extra);
+    };
+    const auto written = RunCli(halfWave({"--touchstone", PathOf("m.s1p"), "--json"}));
     ASSERT_EQ(written.status, kExitSuccess) << written.err;
     const auto predicted = nlohmann::json::parse(written.out)["analysis"];
     const double cut = predicted["slot_lengths"]["cut_mm"];
-    const double resonant = predicted["slot_lengths"]["resonant_mm"];
+    const auto defaults = nlohmann::json::parse(RunCli(Design({"--layout", "--json"})).out);
+    const double matched = defaults["layout"]["slot_length_mm"];
 
-    const auto run = RunCli(Design({"--measured", PathOf("m.s1p"), "--json"}));
+    const auto run = RunCli(halfWave({"--measured", PathOf("m.s1p"), "--json"}));
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const auto measured = nlohmann::json::parse(run.out)["measured"];
     EXPECT_NEAR(measured["fit"]["acts_as_length_mm"].get<double>(), cut, 0.02);
     EXPECT_EQ(measured["fit"]["trusted"], true);
-    EXPECT_NEAR(measured["fit"]["advised_cut_mm"].get<double>(), resonant, 0.02);
+    EXPECT_NEAR(measured["fit"]["advised_cut_mm"].get<double>(), matched, 0.02);
     EXPECT_NEAR(measured["design"]["vswr"].get<double>(), predicted["design"]["vswr"].get<double>(),
                 1e-6);
 
-    const auto text = RunCli(Design({"--measured", PathOf("m.s1p")}));
+    const auto text = RunCli(halfWave({"--measured", PathOf("m.s1p")}));
     ASSERT_EQ(text.status, kExitSuccess) << text.err;
     EXPECT_NE(text.out.find(fmt::format("The slots act {:.2f} mm too long: slots cut {:.2f} mm "
                                         "shorter, to {:.2f} mm, would match at 10368.00 MHz.",
-                                        cut - resonant, cut - resonant, resonant)),
+                                        cut - matched, cut - matched, matched)),
               std::string::npos)
         << text.out;
 }

@@ -25,8 +25,8 @@ struct CBand {
 TEST(Layout, eight_slots_sit_a_spacing_apart_from_the_end_plate_on_alternate_sides)
 {
     const CBand design;
-    const auto run =
-        RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--layout"});
+    const auto run = RunCli({"--slots", "8", "--waveguide", "WR-187", "--freq", "5800", "--layout",
+                             "--slot-length", "half-wave"});
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     EXPECT_NE(run.out.find("distances are from the inside of the end plate to each slot's center"),
               std::string::npos);

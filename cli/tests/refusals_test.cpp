@@ -191,6 +191,31 @@ TEST_F(Refusals, files_are_checked_together_before_any_work)
     }
 }
 
+// The builder's measurement is never an output: an option that names its
+// file, by any path to it, is a usage error before any work, --force or not.
+TEST_F(Refusals, the_measurement_is_never_written_over)
+{
+    const std::string trace = "# MHz S RI R 50\n10300 0.1 0.0\n10400 0.05 0.0\n";
+    Save("vna.s1p", trace);
+    fs::create_directory(PathOf("folder"));
+    fs::create_hard_link(PathOf("vna.s1p"), PathOf("folder/link.s1p"));
+    for (const auto& [option, path] : std::vector<std::pair<std::string, std::string>>{
+             {"--touchstone", PathOf("vna.s1p")},
+             {"--touchstone", PathOf("folder/../vna.s1p")},
+             {"--touchstone", PathOf("folder/link.s1p")},
+             {"--csv", PathOf("vna.s1p")},
+             {"--pattern-csv", PathOf("vna.s1p")},
+             {"--svg", PathOf("vna.s1p")}}) {
+        const auto run =
+            RunCli(With(kEightSlots, {"--measured", PathOf("vna.s1p"), option, path, "--force"}));
+        EXPECT_EQ(run.status, kExitUsage) << option << " " << path;
+        EXPECT_NE(run.err.find("--measured and " + option + " both name"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "") << option;
+        EXPECT_EQ(Read(PathOf("vna.s1p")), trace) << option << " " << path;
+    }
+}
+
 // The full-wave engine's environment and its answers are checked, never
 // trusted: a fault is a message and exit 1, with the JSON's error object,
 // nothing is cached and no escape sequence reaches the terminal.

@@ -178,7 +178,8 @@ TEST(Robustness, the_json_states_its_schema_and_names_every_unit_in_its_keys)
                     walk(child, key);
                 }
             } else if (node.is_number()) {
-                const bool unitless = key == "value" || key == "number" || key == "schema";
+                const bool unitless = key == "value" || key == "number" || key == "schema" ||
+                                      key.ends_with("vswr"); // a ratio
                 EXPECT_TRUE(unitless || key.ends_with("_mm") || key.ends_with("_mhz") ||
                             key.ends_with("_in"))
                     << key;

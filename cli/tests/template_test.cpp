@@ -153,7 +153,7 @@ TEST_F(Template, resonant_slots_are_cut_to_the_models_length_everywhere)
     const auto default_ =
         RunCli({"--slots", "8", "--waveguide", "WR-90", "--freq", "10368", "--layout", "--json"});
     const auto layout = nlohmann::json::parse(default_.out)["layout"];
-    EXPECT_EQ(layout["slot_length_cut"], "half_wavelength");
+    EXPECT_EQ(layout["slot_length_cut"], "matched");
     EXPECT_TRUE(layout["resonant_length_mm"].is_null());
 }
 
