@@ -68,8 +68,14 @@ std::string CuttingListCsv(const drawing::ShopDrawingInput& input)
     const std::string_view ends = drawing::Name(input.ends);
     // The tube's end columns come last, so a sheet that reads the first
     // eleven by place reads them still.
-    std::string csv = "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
-                      "width_mm,width_in,ends";
+    // The design and what is cut, as the sheet's title gives them, each on
+    // a comment line that spreadsheets and CSV readers can be told to skip.
+    std::string csv;
+    for (const std::string& line : input.titleLines) {
+        csv += "# " + line + "\n";
+    }
+    csv += "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
+           "width_mm,width_in,ends";
     csv += input.endPlateMm ? ",from_tube_end_mm,from_tube_end_in\n" : "\n";
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const std::vector<std::string>& row = table.rows[i];

@@ -84,7 +84,8 @@ drawing::ShopDrawingInput DrawingOf(const design::Layout& layout, drawing::SlotE
 
 TEST(SlotsDiffer, the_csv_gives_each_slots_offset_and_length_on_its_row)
 {
-    const char* header = "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
+    const char* header = "# 6 slots, each its own\n# Pelorin test\n"
+                         "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
                          "width_mm,width_in,ends,from_tube_end_mm,from_tube_end_in\n";
     EXPECT_EQ(CuttingListCsv(DrawingOf(SlotsDiffering(), drawing::SlotEnds::Round)),
               std::string(header) +

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,7 +144,8 @@ TEST_F(Template, resonant_slots_are_cut_to_the_models_length_everywhere)
     EXPECT_GT(thick["slot_length_mm"].get<double>(), resonant);
     // The CSV's length column, to 0.01 mm.
     const std::string csv = Read(PathOf("1.27mm.csv"));
-    const std::string firstRow = csv.substr(csv.find('\n') + 1);
+    const std::string header = "slot,centre_mm";
+    const std::string firstRow = csv.substr(csv.find('\n', csv.find(header)) + 1);
     EXPECT_NE(firstRow.find(fmt::format(",{:.2f},", resonant)), std::string::npos) << firstRow;
 
     const auto custom = RunCli({"--slots", "8", "--wide", "0.9", "--narrow", "0.4", "--freq",
@@ -344,7 +346,16 @@ TEST_F(Template, the_csv_is_the_cutting_list_to_machinists_precision)
     const auto layout = nlohmann::json::parse(run.out)["layout"];
     std::istringstream csv(Read(PathOf("list.csv")));
     std::string line;
-    std::getline(csv, line);
+    std::vector<std::string> comments;
+    while (std::getline(csv, line) && line.starts_with("# ")) {
+        comments.push_back(line);
+    }
+    // The comments say what is cut and why, as the sheet's title does.
+    const std::string cut = fmt::format("# slots cut {:.2f} mm long: the length the prediction",
+                                        layout["slot_length_mm"].get<double>());
+    EXPECT_TRUE(std::ranges::any_of(comments, [&](const std::string& c) {
+        return c.starts_with(cut);
+    })) << cut;
     EXPECT_EQ(line, "slot,centre_mm,centre_in,side,offset_mm,offset_in,length_mm,length_in,"
                     "width_mm,width_in,ends,from_tube_end_mm,from_tube_end_in");
     const std::regex row(
