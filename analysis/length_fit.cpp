@@ -56,7 +56,7 @@ FitDoubt DoubtOf(const LengthFit& fit, double designMHz)
     if (std::fabs(fit.nearestMHz - designMHz) > kNearDesignShare * designMHz) {
         return FitDoubt::FarFromDesign;
     }
-    if (fit.variation < kFlatestTrace) {
+    if (fit.variation < kFlattestTrace) {
         return FitDoubt::Flat;
     }
     if (fit.atSearchLimit) {
@@ -67,9 +67,6 @@ FitDoubt DoubtOf(const LengthFit& fit, double designMHz)
     }
     if (fit.looseMm > kLoosestFitMm) {
         return FitDoubt::Loose;
-    }
-    if (!fit.crossesResonance) {
-        return FitDoubt::NoResonance;
     }
     if (fit.rmsResidual > kTrustedResidual) {
         return FitDoubt::PoorFit;
@@ -86,7 +83,7 @@ std::optional<LengthFit> FitCommonLength(const ArrayModel& model,
         return std::nullopt;
     }
     // The grid's many lengths on fewer points, the refinement on more.
-    const std::vector<TraceSample> coarse = PointsToFit(model, measured, 61);
+    const std::vector<TraceSample> coarse = PointsToFit(model, measured, 41);
     const std::vector<TraceSample> points = PointsToFit(model, measured, 301);
     if (points.empty()) {
         return std::nullopt;

@@ -28,7 +28,7 @@ inline constexpr double kResidualFloor = 0.002;
 inline constexpr double kLoosestFitMm = 0.1;
 // A trace whose |S11| varies by less than this over its points is flat: it
 // shows no resonance to fit.
-inline constexpr double kFlatestTrace = 0.02;
+inline constexpr double kFlattestTrace = 0.02;
 // A trace whose nearest sample is farther than this share of the design
 // frequency from it says nothing of the match there.
 inline constexpr double kNearDesignShare = 0.02;
@@ -41,7 +41,6 @@ enum class FitDoubt {
     AtSearchLimit, // the best length is at an end of the search
     Rival,         // a length in another valley fits almost as well
     Loose,         // lengths well either side fit almost as well
-    NoResonance,   // the measured |S11| has its least at an end of the trace
     PoorFit,       // the model does not come near the trace
     Count
 };

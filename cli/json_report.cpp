@@ -108,7 +108,6 @@ constexpr std::array<FitDoubtCode, kCountOf<analysis::FitDoubt>> kFitDoubtCodes{
     {analysis::FitDoubt::AtSearchLimit, "at_search_limit"},
     {analysis::FitDoubt::Rival, "rival_length"},
     {analysis::FitDoubt::Loose, "loose"},
-    {analysis::FitDoubt::NoResonance, "no_resonance"},
     {analysis::FitDoubt::PoorFit, "poor_fit"},
 }};
 static_assert(CoversEveryValueInOrder(kFitDoubtCodes, &FitDoubtCode::doubt));

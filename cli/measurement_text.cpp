@@ -50,8 +50,6 @@ std::optional<std::string> Distrust(const analysis::LengthFit& fit)
             return fmt::format("lengths {} mm either side fit the trace almost as well: measure "
                                "over a wider band, across the resonance",
                                Fixed(fit.looseMm, 2));
-        case Doubt::NoResonance:
-            return "the measurement does not cross the array's resonance";
         case Doubt::PoorFit:
             return "the slot model does not come near the measured trace";
         }
@@ -126,7 +124,7 @@ std::optional<std::string> WhereTheTraceLies(const run::Outcome& outcome, double
     const analysis::SampledTrace& m = outcome.measurement->trace;
     const double low = m.match.front().mhz;
     const double high = m.match.back().mhz;
-    const double cutoff = outcome.values.Get(Quantity::CutoffFrequency).value_or(0.0);
+    const double cutoff = 1000.0 * outcome.values.Get(Quantity::CutoffFrequency).value_or(0.0);
     const auto te20 = design::Te20CutoffGHz(outcome.values);
     const std::string span = fmt::format("The trace, {} to {} MHz,", Fixed(low, 2), Fixed(high, 2));
     if (high < cutoff) {
