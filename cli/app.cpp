@@ -218,7 +218,9 @@ std::optional<std::string> MismatchText(const run::Outcome& outcome, const Reque
 std::vector<OptionWarning> CutWarnings(const run::Outcome& outcome, const Request& request)
 {
     std::vector<OptionWarning> warnings = request.warnings;
-    if (auto text = MismatchText(outcome, request)) {
+    // Only where something is cut: the summary alone names the half-wave
+    // figure as such and gives the length that would be cut.
+    if (auto text = request.layoutAsked ? MismatchText(outcome, request) : std::nullopt) {
         warnings.push_back({"slots-mismatched", *std::move(text)});
     }
     return warnings;
@@ -790,8 +792,13 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
         outcome.reported = Reported(*outcome.failure, *request, outcome.values);
     } else if (outcome.layout) {
         if (auto why = WhyNotBuildable(options, *request, outcome.values, *outcome.layout)) {
-            return UsageError(err, *why);
+            if (request->layoutAsked) {
+                return UsageError(err, *why);
+            }
+            outcome.layout.reset(); // the summary alone: the nine figures need no cut
         }
+    }
+    if (!outcome.failure && outcome.layout) {
         outcome.reported = Preflight(options, *request);
         if (!outcome.reported) {
             outcome.reported = ReadMeasured(options, *request);

@@ -371,14 +371,16 @@ std::expected<Request, std::string> RequestFrom(const Options& options)
                 output.option, output.path, output.option));
         }
     }
-    request.run.layout = WantsLayout(options);
-    if (request.run.layout) {
-        const auto& t = request.run.texts;
-        if (auto why = design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]),
-                                           NumberIn(t[3]))) {
-            return std::unexpected("--layout, --template, --csv and --analyse: " + *why);
-        }
+    request.layoutAsked = WantsLayout(options);
+    const auto& t = request.run.texts;
+    const auto why =
+        design::WhyNoLayout(NumberIn(t[0]), NumberIn(t[1]), NumberIn(t[2]), NumberIn(t[3]));
+    if (request.layoutAsked && why) {
+        return std::unexpected("--layout, --template, --csv and --analyse: " + *why);
     }
+    // Laid out even when not asked, where it can be, so that the summary can
+    // say what would be cut beside the half-wave figure.
+    request.run.layout = !why.has_value();
     return request;
 }
 

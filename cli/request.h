@@ -38,6 +38,7 @@ struct Request {
     // measures from; taken as thick as the wall unless given.
     std::optional<double> endPlateMm{};
     bool endPlateAssumed = false;
+    bool layoutAsked = false; // an option needs the slots laid out, not the summary alone
     std::vector<OptionWarning> warnings{};
 };
 

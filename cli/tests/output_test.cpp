@@ -46,7 +46,14 @@ TEST_P(SameTextsAsTheWindow, one_named_line_per_result_in_the_window_order)
     const auto run = RunCli(
         {"--slots", design[0], "--wide", design[1], "--narrow", design[2], "--freq", design[3]});
     const auto expected = WindowTexts(design);
-    const auto lines = Lines(run.out);
+    // The window's lines, without the one under the slot length that says
+    // what would be cut.
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(run.out)) {
+        if (!line.starts_with("Slot length cut:")) {
+            lines.push_back(line);
+        }
+    }
     ASSERT_EQ(lines.size(), expected.size()) << run.out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto colon = lines[i].find(':');

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace pelorin::cli {
@@ -135,7 +137,22 @@ TEST(Waveguides, a_preset_calculates_like_its_dimensions_typed_in)
     const auto typed =
         RunCli({"--wide", "0.9", "--narrow", "0.4", "--slots", "10", "--freq", "10000"});
     EXPECT_EQ(preset.status, kExitSuccess);
-    EXPECT_EQ(preset.out, typed.out);
+    // The same nine figures; only the standard tube's wall lets the slot
+    // model choose the length that is cut.
+    const auto cutLine = [](const std::string& out) {
+        const auto start = out.find("Slot length cut:");
+        return std::pair{start, out.find('\n', start)};
+    };
+    const auto [p0, p1] = cutLine(preset.out);
+    const auto [t0, t1] = cutLine(typed.out);
+    ASSERT_NE(p0, std::string::npos);
+    ASSERT_NE(t0, std::string::npos);
+    EXPECT_EQ(preset.out.substr(0, p0) + preset.out.substr(p1),
+              typed.out.substr(0, t0) + typed.out.substr(t1));
+    EXPECT_NE(preset.out.substr(p0, p1 - p0).find("matched"), std::string::npos) << preset.out;
+    EXPECT_NE(typed.out.substr(t0, t1 - t0).find("half the free-space wavelength"),
+              std::string::npos)
+        << typed.out;
 }
 
 } // namespace
