@@ -237,12 +237,7 @@ std::vector<std::pair<std::string, std::string>> CutFigures(const run::Outcome& 
     const design::Layout& layout = *outcome.layout;
     const auto [shortest, longest] = design::SlotLengthRange(layout);
     if (!design::EverySlotAlike(layout)) {
-        double least = INFINITY;
-        double greatest = 0.0;
-        for (const design::SlotPlacement& slot : layout.slots) {
-            least = std::min(least, slot.offsetMm);
-            greatest = std::max(greatest, slot.offsetMm);
-        }
+        const auto [least, greatest] = design::SlotOffsetRange(layout);
         return {{"Slot lengths cut",
                  fmt::format("{} to {} mm, {}", drawing::FormatMm(shortest),
                              drawing::FormatMm(longest), SlotLengthReason(outcome, request))},

@@ -152,12 +152,7 @@ json Layout(const design::Layout& layout, const SlotLengths& lengths)
     }
     // What is cut, whether the slots are alike or each has its own.
     const auto [shortest, longest] = design::SlotLengthRange(layout);
-    double least = layout.slots.empty() ? layout.slotOffsetMm : INFINITY;
-    double greatest = layout.slots.empty() ? layout.slotOffsetMm : 0.0;
-    for (const design::SlotPlacement& slot : layout.slots) {
-        least = std::min(least, slot.offsetMm);
-        greatest = std::max(greatest, slot.offsetMm);
-    }
+    const auto [least, greatest] = design::SlotOffsetRange(layout);
     return {{"slot_length_mm", layout.slotLengthMm},
             {"slot_length_in", inches(layout.slotLengthMm)},
             {"slot_length_cut", lengths.cut},

@@ -68,6 +68,16 @@ LengthRange SlotLengthRange(const Layout& layout)
     return {shortest, longest};
 }
 
+OffsetRange SlotOffsetRange(const Layout& layout)
+{
+    if (layout.slots.empty()) {
+        return {layout.slotOffsetMm, layout.slotOffsetMm};
+    }
+    const auto [least, greatest] =
+        std::ranges::minmax(layout.slots | std::views::transform(&SlotPlacement::offsetMm));
+    return {least, greatest};
+}
+
 void CutEverySlot(Layout& layout, double lengthMm)
 {
     layout.slotLengthMm = lengthMm;

@@ -42,6 +42,13 @@ struct LengthRange {
 };
 LengthRange SlotLengthRange(const Layout& layout);
 
+// The least and greatest slot offsets: the nominal one for no slots.
+struct OffsetRange {
+    double leastMm;
+    double greatestMm;
+};
+OffsetRange SlotOffsetRange(const Layout& layout);
+
 // The nominal length and every slot's set to `lengthMm`.
 void CutEverySlot(Layout& layout, double lengthMm);
 
