@@ -414,7 +414,8 @@ std::string TouchstoneText(const Outcome& outcome, const Request& request)
     const std::vector<std::string> comments{
         fmt::format("{} {}: S11 of {}", kProgramName, kProgramVersion,
                     TitleLines(outcome.values, request).front()),
-        simulated ? std::string("source: the full-wave run (openEMS) of the array as cut")
+        simulated ? fmt::format("source: the full-wave run ({}) of the array as cut",
+                                outcome.simulated->engine)
                   : std::string("source: the prediction, a transmission-line model with each "
                                 "slot's admittance as cut"),
         fmt::format("slot length {}, {}", CutLengths(*outcome.layout),

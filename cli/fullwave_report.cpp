@@ -44,8 +44,8 @@ std::string SlotLengths(const design::Layout& layout, double freeSpaceWavelength
 std::string VerificationText(const fullwave::Verification& v, const fullwave::EngineResult& r,
                              double f0, const design::Layout& layout, double freeSpaceWavelengthMm)
 {
-    std::string text = fmt::format("Full-wave check (openEMS, {} mesh of {} cells, {})\n", r.mesh,
-                                   r.cells, SlotLengths(layout, freeSpaceWavelengthMm));
+    std::string text = fmt::format("Full-wave check ({}, {} mesh of {} cells, {})\n", r.engine,
+                                   r.mesh, r.cells, SlotLengths(layout, freeSpaceWavelengthMm));
     text += fmt::format("Match at {} MHz: VSWR {}, return loss {} dB\n", Fixed(f0, 2),
                         VswrText(v.atDesign.vswr), Fixed(v.atDesign.returnLossDb, 2));
     text += fmt::format("Best match: VSWR {} at {} MHz ({} % from the design frequency)\n",

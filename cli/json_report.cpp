@@ -329,7 +329,8 @@ json TubeCutJson(const std::optional<fullwave::TubeFigures>& tube)
 
 json VerificationJson(const fullwave::Verification& v, const fullwave::EngineResult& r)
 {
-    return {{"mesh", r.mesh},
+    return {{"engine", r.engine},
+            {"mesh", r.mesh},
             {"cells", r.cells},
             {"seconds", r.seconds},
             {"model", r.statement},

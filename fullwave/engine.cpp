@@ -39,12 +39,15 @@ std::string ReadFile(const fs::path& path)
     return files::ReadRegularFile(path.string(), kLargestFile).value_or(std::string());
 }
 
-// What decides a result besides the job: the script and the modules beside
-// it, so that a change to the model or the mesh is never answered from the
-// cache.
+// What decides a result besides the job: which script ran it, and the
+// script and the modules beside it, so that a change to the model or the
+// mesh, or a script standing in for the engine, is never answered from
+// another's cache.
 std::string EngineVersion(const fs::path& script)
 {
-    std::string version = ReadFile(script);
+    std::error_code error;
+    const fs::path where = fs::weakly_canonical(script, error);
+    std::string version = (error ? script : where).string() + '\n' + ReadFile(script);
     for (const char* module : {"model.py", "meshlines.py", "pattern.py"}) {
         version += ReadFile(script.parent_path() / module);
     }
@@ -289,10 +292,23 @@ std::expected<void, EngineProblem> CheckEngine(const EngineSetup& setup)
     return {};
 }
 
+std::string EngineLabel(const EngineSetup& setup)
+{
+    return setup.installedScript
+               ? std::string("openEMS")
+               : "the engine script " + setup.script + ", not the installed openEMS one";
+}
+
 std::expected<EngineResult, std::string>
 Simulate(const Job& job, const EngineSetup& setup,
          const std::function<void(const Progress&)>& onProgress)
 {
+    auto labelled = [&](std::expected<EngineResult, std::string> result) {
+        if (result) {
+            result->engine = EngineLabel(setup);
+        }
+        return result;
+    };
     gStopSignal = 0;
     const std::string key = CacheKey(job, EngineVersion(setup.script));
     const fs::path cached =
@@ -306,7 +322,7 @@ Simulate(const Job& job, const EngineSetup& setup,
             if (onProgress) {
                 onProgress({"cached", 1.0, std::nullopt, 0.0});
             }
-            return result;
+            return labelled(std::move(result));
         }
     }
 
@@ -356,7 +372,7 @@ Simulate(const Job& job, const EngineSetup& setup,
         fs::create_directories(cached.parent_path(), error);
         (void)files::WriteWholeFile(cached.string(), EngineResultJson(*result), true);
     }
-    return result;
+    return labelled(std::move(result));
 }
 
 std::expected<std::vector<std::string>, std::string>

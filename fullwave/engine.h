@@ -16,7 +16,15 @@ struct EngineSetup {
     std::string python = "/usr/bin/python3";
     std::string script;   // simulate.py
     std::string cacheDir; // empty: results are not kept
+    // The script is the program's own, installed beside it, which drives
+    // openEMS; otherwise a script named in its place, whose results are
+    // labelled as its own.
+    bool installedScript = true;
 };
+
+// What ran a result, for every output that shows one: "openEMS", or the
+// script named in its place.
+std::string EngineLabel(const EngineSetup& setup);
 
 // The engine's own words about how far a run has got.
 struct Progress {

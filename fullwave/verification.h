@@ -25,6 +25,7 @@ struct SlotVoltage {
 
 // What the engine reports of one run.
 struct EngineResult {
+    std::string engine = "openEMS"; // what ran it: EngineLabel
     std::string mesh;
     long long cells = 0;
     std::vector<SweepPoint> sweep;

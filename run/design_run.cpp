@@ -427,6 +427,8 @@ fullwave::EngineSetup EngineBesideProgram()
             (program.parent_path().parent_path() / "share/pelorin/fullwave/simulate.py").string();
     }
     if (const char* script = std::getenv("PELORIN_FULLWAVE_SCRIPT"); script != nullptr) {
+        std::error_code same;
+        setup.installedScript = std::filesystem::equivalent(script, setup.script, same);
         setup.script = script;
     }
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache != '\0') {

@@ -68,7 +68,8 @@ TEST_F(FullWave, touchstone_holds_the_prediction_or_the_full_wave_trace)
             EXPECT_NEAR((1.0 + magnitude) / (1.0 - magnitude), vswr, 1e-6 * vswr) << i;
         }
         const std::string comments = file["comments"];
-        EXPECT_NE(comments.find(verify ? "full-wave run (openEMS)" : "source: the prediction"),
+        EXPECT_NE(comments.find(verify ? "full-wave run (the engine script " STUB_ENGINE
+                                       : "source: the prediction"),
                   std::string::npos)
             << comments;
         EXPECT_NE(comments.find("slot length 14.00 mm"), std::string::npos) << comments;
@@ -160,8 +161,9 @@ TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     for (const char* part :
          {"Port and mesh checked: a solid wall reflects within 0.0010 of everything",
-          "Full-wave check (openEMS, coarse mesh of 12345 cells, slots 14.00 mm = 0.4838 of the "
-          "free-space wavelength)",
+          "Full-wave check (the engine script " STUB_ENGINE
+          ", not the installed openEMS one, coarse mesh of 12345 cells, slots 14.00 mm = 0.4838 "
+          "of the free-space wavelength)",
           "Match at 10368.00 MHz: VSWR 1.0", "Best match: VSWR 1.0",
           "VSWR below 2: ", "half-power beamwidth", "Directivity: 13.00 dBi", "- a stand-in engine",
           // The stand-in's cut round the tube: 1 + 0.5 cos b + 0.3 cos 2b, b

@@ -198,16 +198,35 @@ TEST_F(Engine, a_result_is_simulated_once_and_then_comes_from_the_cache)
     ASSERT_TRUE(Simulate(longer, setup_).has_value());
     EXPECT_EQ(Runs(), 3);
 
-    // The same engine elsewhere is the same engine; a change to a module
-    // beside the script is a change to it.
+    // A result is the script's that ran it: the same script elsewhere is
+    // another engine, and a change to a module beside it is a change to it.
     EngineSetup copied = setup_;
     copied.script = (folder_ / "simulate.py").string();
     fs::copy_file(STUB_ENGINE, copied.script);
     ASSERT_TRUE(Simulate(longer, copied).has_value());
-    EXPECT_EQ(Runs(), 3);
+    EXPECT_EQ(Runs(), 4) << "another script's result was taken from the cache";
+    ASSERT_TRUE(Simulate(longer, copied).has_value());
+    EXPECT_EQ(Runs(), 4);
     std::ofstream(folder_ / "model.py") << "AIR_GAP = 0.5\n";
     ASSERT_TRUE(Simulate(longer, copied).has_value());
-    EXPECT_EQ(Runs(), 4) << "a changed model.py was answered from the cache";
+    EXPECT_EQ(Runs(), 5) << "a changed model.py was answered from the cache";
+}
+
+// A script in the installed one's place is named as what ran a result,
+// fresh or cached, never as openEMS.
+TEST_F(Engine, a_stand_in_script_is_never_labelled_openems)
+{
+    EngineSetup standIn = setup_;
+    standIn.installedScript = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto result = Simulate(EightSlots(14.0), standIn);
+        ASSERT_TRUE(result.has_value()) << result.error();
+        EXPECT_EQ(result->engine, "the engine script " + std::string(STUB_ENGINE) +
+                                      ", not the installed openEMS one")
+            << "pass " << pass;
+    }
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(Simulate(EightSlots(14.0), setup_)->engine, "openEMS");
 }
 
 TEST_F(Engine, a_failed_run_says_why_and_leaves_nothing_behind)
