@@ -33,6 +33,9 @@ nlohmann::json Geometry(const Job& job)
     if (job.groundPlane) {
         json["ground_plane"] = true; // absent otherwise, so the bare tube's cached runs still hold
     }
+    if (!job.farField) {
+        json["far_field"] = false; // likewise
+    }
     return json;
 }
 

@@ -61,6 +61,9 @@ struct Job {
     // the absorber: an infinite, flat ground plane in place of the bare
     // tube's outside, as the slot model assumes. For validating that model.
     bool groundPlane = false;
+    // False: S11 and the slot voltages alone, without the near-field box and
+    // on the smaller domain it no longer needs; for the tune's runs.
+    bool farField = true;
 };
 
 // The two checks of a port, as jobs: the guide, sweep and mesh of `array`.

@@ -91,6 +91,7 @@ class Job:
     end_plate: float  # z of the end plate's inside face; a matched check's reference plane
     feed: float | None  # guide between the last slot and the port; None: the default
     ground_plane: bool = False  # the slotted wall carried on into the absorber
+    far_field: bool = True  # False: S11 and the slot voltages only, on a smaller domain
 
 
 @dataclass
@@ -235,6 +236,9 @@ def read_job(job):
     ground_plane = job.get("ground_plane", False)
     if not isinstance(ground_plane, bool):
         raise JobError("ground_plane must be true or false")
+    far_field = job.get("far_field", True)
+    if not isinstance(far_field, bool):
+        raise JobError("far_field must be true or false")
     return Job(
         a,
         b,
@@ -249,6 +253,7 @@ def read_job(job):
         end_plate,
         feed,
         ground_plane,
+        far_field,
     )
 
 
@@ -278,7 +283,9 @@ def geometry(j, base):
     load = (load_start, load_start + lg)
     tube_end = load[1] + j.wall  # the cap's outside face
     lam = free_wavelength(j.design_hz)
-    with_box = j.kind == "array" and not j.ground_plane  # a plane through the box has no pattern
+    # A plane through the box has no pattern; a run for S11 alone needs none,
+    # nor the air the box needs clear of the absorber.
+    with_box = j.kind == "array" and not j.ground_plane and j.far_field
     gap = (BOX_AIR_GAP if with_box else AIR_GAP) * lam  # air between the tube and the absorber
     # Over a ground plane the slot's field spreads sideways along the plane
     # before it meets the absorber; give it room.

@@ -43,6 +43,7 @@ TuneSlotLength(const Job& job, double startMm, double slopePerMm, double freeSpa
     double length = startMm;
     while (true) {
         Job trial = job;
+        trial.farField = false; // S11 is all a tune reads
         for (std::size_t n = 0; n < trial.slots.size(); ++n) {
             trial.slots[n].lengthMm = proportions.empty() ? length : length * proportions[n];
         }

@@ -19,7 +19,7 @@ inline constexpr int kMostTuneRuns = 3;
 struct Tuning {
     double lengthMm;
     double fractionOfWavelength; // of the free-space wavelength
-    Verification verification;   // of the array with every slot that long
+    Verification verification;   // of the array with every slot that long: S11 alone
     int simulations;
     bool atLimit; // the best length is the bracket's edge: the match may lie beyond
 };
@@ -35,7 +35,9 @@ struct Tuning {
 // the length (`slopePerMm`, for the whole array), each further step the
 // secant through the last two runs. The tune stops when the next length is
 // within kTuneStepMm of one already run, or after kMostTuneRuns runs, and
-// gives the run of lowest VSWR at the design frequency.
+// gives the run of lowest VSWR at the design frequency. Its runs take S11
+// alone, without the far field and on the smaller domain that allows: the
+// full model is for the check of the length chosen.
 std::expected<Tuning, std::string> TuneSlotLength(
     const Job& job, double startMm, double slopePerMm, double freeSpaceWavelengthMm,
     const EngineSetup& setup,

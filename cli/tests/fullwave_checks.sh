@@ -16,13 +16,14 @@ design=(--slots 8 --waveguide WR-90 --freq 10368 --mesh "${PELORIN_FULLWAVE_MESH
 # Minutes without a line otherwise: what is under way, and since when.
 say() { echo "$(date +%T) $*"; }
 say "tuning 8 slots of WR-90 on a ${PELORIN_FULLWAVE_MESH:-coarse} mesh: two port checks and" \
-    "about 7 openEMS runs"
+    "at most 3 openEMS runs"
 "$cli" "${design[@]}" --tune --json >"$work/tune.json" || {
     echo "FAIL: --tune exited $?"
     exit 1
 }
-# The tuned length's run is in the cache: verifying it costs nothing more.
-say "verifying the tuned length from the cache"
+# The tune's runs take S11 alone: the check of the tuned length runs the
+# full model, far field and all.
+say "verifying the tuned length"
 "$cli" "${design[@]}" --slot-length tuned --verify --analyse --json >"$work/verify.json" || {
     echo "FAIL: --verify exited $?"
     exit 1

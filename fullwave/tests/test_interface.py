@@ -26,6 +26,7 @@ bad_jobs = {
     "unknown mesh": dict(good, mesh="medium"),
     "length not a number": dict(good, slots=[dict(good["slots"][0], length_mm="14")]),
     "infinite frequency": dict(good, design_mhz=float("inf")),
+    "far field not true or false": dict(good, far_field="no"),
 }
 for name, job in bad_jobs.items():
     status, result, err = fwtest.run(job)

@@ -172,4 +172,24 @@ c.check(
     all(np.min(np.abs(x - v)) < cell / 4 for v in centres),
     "tapered: each slot centre within a quarter of a cell of a line",
 )
+
+# A run for S11 alone has no near-field box, and the air round the tube
+# shrinks to what a port check has; the guide, the slots and the port stay.
+job = fwtest.array_job(8, 13.8, mesh="normal")
+full = model.plan(job)
+quick = model.plan(dict(job, far_field=False))
+c.check(full.nf2ff is not None and quick.nf2ff is None, "S11 alone: no near-field box")
+lam = 299792458e3 / full.design_hz
+for axis, name in enumerate("xyz"):
+    widen = (full.lines[name][-1] - full.lines[name][0]) - (
+        quick.lines[name][-1] - quick.lines[name][0]
+    )
+    c.check(
+        abs(widen - 2 * (model.BOX_AIR_GAP - model.AIR_GAP) * lam) < 0.5 * full.base,
+        f"S11 alone: {name} narrower by the box's air either side ({widen:.2f} mm)",
+    )
+c.check(
+    (quick.z_ref, quick.z_meas, quick.z_exc) == (full.z_ref, full.z_meas, full.z_exc),
+    "S11 alone: the same reference, measurement and excitation planes",
+)
 c.finish()
