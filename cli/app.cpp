@@ -130,13 +130,13 @@ std::string CutLengths(const design::Layout& layout)
 // How the default length was found, in a few words.
 std::string MatchedReason(const run::MatchedCut& matched, double f0)
 {
-    return fmt::format("matched: the common length at which the prediction, each slot's "
-                       "admittance as cut{}, finds the array best matched at {} MHz",
-                       matched.coupled ? " and the slots' coupling outside the guide"
-                                       : fmt::format(" (their coupling outside the guide left "
-                                                     "out, past {} slots)",
-                                                     run::kMostCoupledMatchSlots),
-                       Fixed(f0, 2));
+    return fmt::format(
+        "matched: the common length at which the prediction, each slot's admittance as cut{}, "
+        "finds the array best matched at {} MHz{}",
+        matched.coupled ? " and the slots' coupling outside the guide" : "", Fixed(f0, 2),
+        matched.coupled ? ""
+                        : "; the slots' coupling outside the guide is left out, as full-wave "
+                          "runs match the array nearer this length than with it");
 }
 
 std::string SlotLengthReason(const run::Outcome& outcome, const Request& request)
@@ -453,11 +453,12 @@ std::vector<std::string> SheetTitleLines(const Outcome& outcome, const Request& 
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     std::vector<std::string> cut;
     if (outcome.matched) {
-        cut.push_back(fmt::format("slots cut {} mm long: the length the prediction{} finds "
-                                  "best matched, VSWR {} at {} MHz",
-                                  drawing::FormatMm(outcome.matched->lengthMm),
-                                  outcome.matched->coupled ? " (coupling included)" : "",
-                                  VswrText(outcome.matched->vswr), Fixed(f0, 2)));
+        cut.push_back(
+            fmt::format("slots cut {} mm long: the length the prediction{} finds "
+                        "best matched, VSWR {} at {} MHz",
+                        drawing::FormatMm(outcome.matched->lengthMm),
+                        outcome.matched->coupled ? " (coupling included)" : " (each slot alone)",
+                        VswrText(outcome.matched->vswr), Fixed(f0, 2)));
     } else {
         cut.push_back(fmt::format("slot {} cut: {}, {}",
                                   design::EverySlotAlike(*outcome.layout) ? "length" : "lengths",

@@ -36,19 +36,14 @@ std::expected<double, std::string> ResonantLengthOf(const Outcome& outcome, doub
         layout.slotOffsetMm, wallMm, outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
 }
 
-// The slots are cut, and predicted, with their coupling outside the guide:
-// coupled, they resonate longer than alone, and the prediction of half-wave
-// slots of WR-90 comes to full wave's VSWR (1.99 against openEMS's 2.04,
-// where alone it gives 2.43).
-constexpr bool kMatchCoupled = true;
-
-// Whether the prediction couples the slots outside the guide: asked for, or
-// any array of one common length that the dense solve can carry.
-bool CoupledPrediction(const Settings& settings, const Outcome& outcome)
+// A common length is chosen, and predicted, with each slot alone: the
+// half-space coupling lengthens the matched length of 8 WR-90 slots from
+// 13.65 to 13.81 mm, where openEMS, refined until it nearly settles, comes
+// to about 13.70 mm (13.77 and 13.74 mm on its two finest meshes), and the
+// same holds for 8 slots of WR-62. The coupling is for designed arrays.
+bool CoupledPrediction(const Settings& settings)
 {
-    return settings.coupling ||
-           (kMatchCoupled && !outcome.synthesis &&
-            static_cast<int>(outcome.layout->slots.size()) <= kMostCoupledMatchSlots);
+    return settings.coupling;
 }
 
 // The array as it is to be cut, for the prediction: through the wall given
@@ -73,7 +68,7 @@ std::optional<MatchedCut> MatchedCutOf(const Settings& settings, const Outcome& 
     if (!resonant) {
         return std::nullopt;
     }
-    const bool coupled = CoupledPrediction(settings, outcome);
+    const bool coupled = CoupledPrediction(settings);
     const auto matched =
         analysis::BestMatchedLength(CutModel(settings, outcome, coupled), *resonant);
     if (!matched) {
@@ -330,8 +325,7 @@ void CheckCut(const Settings& settings, Outcome& outcome)
         }
         return;
     }
-    const analysis::ArrayModel model =
-        CutModel(settings, outcome, CoupledPrediction(settings, outcome));
+    const analysis::ArrayModel model = CutModel(settings, outcome, CoupledPrediction(settings));
     if (!model.cut) {
         // Without the wall the cut cannot be modelled; half-wave slots, the
         // only length then, are mismatched in every full-wave run made.
@@ -352,8 +346,7 @@ void Predict(const Settings& settings, Outcome& outcome)
     if (!settings.analysis || !outcome.layout || outcome.failure) {
         return;
     }
-    const analysis::ArrayModel model =
-        CutModel(settings, outcome, CoupledPrediction(settings, outcome));
+    const analysis::ArrayModel model = CutModel(settings, outcome, CoupledPrediction(settings));
     analysis::AnalysisOptions options = *settings.analysis;
     options.tolerance.sidelobes = outcome.synthesis.has_value();
     auto predicted = analysis::Analyse(model, options);

@@ -77,13 +77,6 @@ struct Mismatch {
     std::optional<MatchedCut> matched{};
 };
 
-// The prediction of a common length, and so the default cut, takes the
-// slots' coupling outside the guide into account up to this many slots and
-// leaves it out past them: the coupled array is one dense system, and the
-// tolerance run solves it thousands of times, so its cost grows as the cube
-// of the slots (4 s for 100 slots, 80 s for 300).
-inline constexpr int kMostCoupledMatchSlots = 100;
-
 // Above this VSWR at the design frequency the slots as cut are warned of.
 inline constexpr double kMismatchedVswr = 1.5;
 

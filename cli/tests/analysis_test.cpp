@@ -56,8 +56,9 @@ TEST(Analyse, the_report_gives_every_figure_and_each_models_statement)
 
 // Slots cut to half the free-space wavelength resonate low and leave the
 // array mismatched, as full-wave runs find (VSWR 2.04 on openEMS's normal
-// mesh); cut to the default, the length the prediction finds best matched,
-// they match, and the statements say which cut the figures are for.
+// mesh); cut to the default, the length the prediction finds best matched
+// (alone, the slot model's resonant length), they match, and the
+// statements say which cut the figures are for.
 TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
 {
     const auto half = RunCli(Design({"--analyse", "--json", "--slot-length", "half-wave"}));
@@ -67,28 +68,27 @@ TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
     const auto h = nlohmann::json::parse(half.out)["analysis"];
     const auto r = nlohmann::json::parse(matched.out)["analysis"];
     EXPECT_GT(h["design"]["vswr"].get<double>(), 1.8);
-    EXPECT_LT(h["design"]["vswr"].get<double>(), 2.3) << "the coupled prediction nears full wave's";
-    EXPECT_LT(r["design"]["vswr"].get<double>(), 1.1);
-    EXPECT_FALSE(r["bandwidth"]["vswr_below_1_5"].is_null());
-    EXPECT_TRUE(h["bandwidth"]["vswr_below_1_5"].is_null());
+    EXPECT_LT(r["design"]["vswr"].get<double>(), 1.05);
+    EXPECT_TRUE(h["bandwidth"]["vswr_below_2"].is_null());
+    EXPECT_FALSE(r["bandwidth"]["vswr_below_2"].is_null());
     const std::string statement = h["statements"][0];
     EXPECT_NE(statement.find("slots as cut: 14.47 mm long and 1.87 mm wide through a 1.27 mm "
                              "wall"),
               std::string::npos)
         << statement;
-    EXPECT_NE(statement.find("coupled to every other slot"), std::string::npos) << statement;
-    EXPECT_TRUE(std::regex_search(std::string(r["statements"][0]),
-                                  std::regex(R"(slots as cut: 13\.8\d mm long)")))
+    EXPECT_NE(std::string(r["statements"][0]).find("slots as cut: 13.65 mm long"),
+              std::string::npos)
         << r["statements"][0];
     EXPECT_NE(std::string(h["statements"][1]).find("admittance g + jb"), std::string::npos);
     // Cut otherwise than to resonate, the prediction gives both lengths' VSWR.
     const auto& lengths = h["slot_lengths"];
     EXPECT_EQ(lengths["cut_vswr"], h["design"]["vswr"]);
-    EXPECT_LT(lengths["resonant_vswr"].get<double>(), lengths["cut_vswr"].get<double>());
+    EXPECT_LT(lengths["resonant_vswr"].get<double>(), 1.05);
     EXPECT_LT(lengths["resonant_mm"].get<double>(), lengths["cut_mm"].get<double>());
+    EXPECT_FALSE(r.contains("slot_lengths")) << "matched alone is the resonant length";
     const auto text = RunCli(Design({"--analyse", "--slot-length", "half-wave"}));
     EXPECT_TRUE(std::regex_search(
-        text.out, std::regex(R"(resonant by the slot model +13\.65 mm +VSWR 1\.2)")))
+        text.out, std::regex(R"(resonant by the slot model +13\.65 mm +VSWR 1\.00)")))
         << text.out;
     // A builder's mistakes in every slot at once, for slots as cut.
     const auto& s = r["systematic_vswr"];
@@ -101,9 +101,9 @@ TEST(Analyse, slots_cut_to_half_a_wavelength_are_mismatched_as_cut)
     EXPECT_NE(RunCli(Design({"--analyse", "--slot-length", "resonant"}))
                   .out.find("An error common to every slot's length that alone gives VSWR 1.5"),
               std::string::npos);
-    // Each slot takes about its share of the power: its active conductance.
+    // Each slot's share of the power is its conductance as cut.
     for (const auto& slot : r["slots"]) {
-        EXPECT_NEAR(slot["conductance"].get<double>(), 1.0 / 8.0, 0.03);
+        EXPECT_NEAR(slot["conductance"].get<double>(), 1.0 / 8.0, 0.01);
     }
 }
 
@@ -117,7 +117,7 @@ TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
     ASSERT_EQ(match.size(), 401u);
     EXPECT_NEAR(match.front()["mhz"].get<double>(), 10368 * 0.95, 1e-9);
     EXPECT_NEAR(match.back()["mhz"].get<double>(), 10368 * 1.05, 1e-9);
-    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 0.1);
+    EXPECT_NEAR(match[200]["vswr"].get<double>(), 1.0, 0.01);
     for (const auto& point : match) {
         if (point["return_loss_db"].get<double>() >= 100.0) {
             continue; // held at 100 dB: too good a match to tell apart
@@ -153,10 +153,8 @@ TEST(Analyse, the_json_holds_the_curves_and_figures_a_script_needs)
         conductance += slot["conductance"].get<double>();
     }
     // Each slot its share 1/N: the offsets were designed with Stevenson's
-    // conductance, which the slot model's at resonance meets within 1 %; the
-    // coupling outside the guide moves the active conductances a few per
-    // cent, and the match (VSWR 1.06) shows it.
-    EXPECT_NEAR(conductance, 1.0, 0.07);
+    // conductance, which the slot model's at resonance meets within 1 %.
+    EXPECT_NEAR(conductance, 1.0, 0.01);
 
     const auto& t = a["tolerance"];
     EXPECT_EQ(t["mm"], 0.05);

@@ -73,7 +73,7 @@ TEST_F(Cut, the_default_slots_match_in_every_band)
         const auto& layout = json["layout"];
         const std::string what = fmt::format("{} slots of {}", d.slots, d.guide);
         EXPECT_EQ(layout["slot_length_cut"], "matched") << what;
-        EXPECT_TRUE(layout["slot_length_cut_with_coupling"].get<bool>()) << what;
+        EXPECT_FALSE(layout["slot_length_cut_with_coupling"].get<bool>()) << what;
         EXPECT_LT(layout["cut_vswr"].get<double>(), 1.2) << what;
         EXPECT_FALSE(Warned(json, "slots-mismatched")) << what;
         // Shorter than half a wavelength, as a slot through a wall resonates.
@@ -97,7 +97,7 @@ TEST_F(Cut, mismatched_slots_are_warned_of_in_every_output)
     } cases[] = {
         {{"--slot-length", "half-wave"},
          "the slots as cut, 14.47 mm long (half the free-space wavelength, as computed), are "
-         "mismatched: the prediction gives VSWR 1.9"},
+         "mismatched: the prediction gives VSWR 2.43"},
         {{"--slot-length", "14.3"},
          "the slots as cut, 14.30 mm long (as given with --slot-length), are mismatched"},
     };
@@ -108,7 +108,8 @@ TEST_F(Cut, mismatched_slots_are_warned_of_in_every_output)
         ASSERT_EQ(run.status, kExitSuccess) << run.err;
         EXPECT_NE(run.err.find("pelorin-cli: warning: " + std::string(c.says)), std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("cut 13.8"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("cut 13.65 mm long they would match (VSWR 1.00"), std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find("give --slot-length matched"), std::string::npos) << run.err;
         const auto json =
             nlohmann::json::parse(RunCli(With(With(kEight, c.length), {"--json"})).out);
@@ -154,11 +155,12 @@ TEST_F(Cut, the_half_wave_length_is_never_passed_off_as_cut)
     ASSERT_EQ(halfWave.size(), 1u) << text.out;
     EXPECT_TRUE(halfWave[0].starts_with("Slot length (half wave):")) << halfWave[0];
     EXPECT_NE(text.out.find("Slot length (half wave):            14.47mm  0.57in\n"
-                            "Slot length cut:                    13.8"),
+                            "Slot length cut:                    13.65 mm  0.537 in, matched"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("and the slots' coupling outside the guide, finds the array best "
-                            "matched at 10368.00 MHz; predicted VSWR 1.0"),
+    EXPECT_NE(text.out.find("finds the array best matched at 10368.00 MHz; the slots' coupling "
+                            "outside the guide is left out, as full-wave runs match the array "
+                            "nearer this length than with it; predicted VSWR 1.00"),
               std::string::npos)
         << text.out;
     EXPECT_EQ(Read(PathOf("t.csv")).find("14.47"), std::string::npos);

@@ -321,7 +321,8 @@ TEST_F(Plots, a_report_of_a_measurement_tabulates_it_beside_the_prediction)
 {
     WriteMeasurement(PathOf("m.s1p"));
     for (const bool measured : {true, false}) {
-        std::vector<std::string> extra{"--report", PathOf("r.pdf"), "--json", "--force"};
+        std::vector<std::string> extra{"--report", PathOf("r.pdf"), "--json",
+                                       "--force",  "--slot-length", "14"};
         if (measured) {
             extra.insert(extra.end(), {"--measured", PathOf("m.s1p")});
         }
