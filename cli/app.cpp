@@ -384,11 +384,30 @@ std::vector<std::string> DesignLines(const Outcome& outcome, const Request& requ
     return lines;
 }
 
-std::vector<std::string> PredictionLines(const Outcome& outcome)
+// What the tune found, and how far its mesh stands from converged.
+std::string TuneText(const Outcome& outcome, const Request& request)
+{
+    const bool nearTe20 = std::ranges::any_of(outcome.warnings, [](const design::DesignWarning& w) {
+        return w.kind == design::WarningKind::NearTe20;
+    });
+    std::optional<double> designed;
+    if (outcome.synthesis) {
+        designed = std::ranges::max(outcome.synthesis->slots |
+                                    std::views::transform(&synthesis::DesignedSlot::lengthMm));
+    }
+    return TuningText(*outcome.tuning, outcome.values.Input(InputField::FreqTextbox).value_or(0.0),
+                      nearTe20, designed, fullwave::Name(request.run.fullWave.mesh));
+}
+
+std::vector<std::string> PredictionLines(const Outcome& outcome, const Request& request)
 {
     const double f0 = outcome.values.Input(InputField::FreqTextbox).value_or(0.0);
     std::vector<std::string> lines = Lines(AnalysisText(*outcome.prediction, f0) +
                                            LengthsText(outcome, f0) + MeasurementText(outcome, f0));
+    if (outcome.tuning) {
+        const auto tuned = Lines(TuneText(outcome, request));
+        lines.insert(lines.end(), tuned.begin(), tuned.end());
+    }
     if (outcome.verification) {
         const auto more = Lines(
             VerificationText(*outcome.verification, *outcome.simulated, f0, *outcome.layout,
@@ -530,8 +549,8 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
     }
     if (!options.reportPath.empty()) {
         Write(outcome, options.reportPath, "--report",
-              ReportPdf({DesignLines(outcome, request), PredictionLines(outcome), charts, smith,
-                         input, request.paper,
+              ReportPdf({DesignLines(outcome, request), PredictionLines(outcome, request), charts,
+                         smith, input, request.paper,
                          outcome.measurement ? std::optional(MeasuredFiguresOf(outcome, f0))
                                              : std::nullopt,
                          outcome.synthesis ? std::optional(TaperTable(outcome, request.run.taper))
@@ -667,20 +686,12 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
             << AnalysisText(*outcome.prediction, f0) << LengthsText(outcome, f0)
             << MeasurementText(outcome, f0);
     }
-    const bool nearTe20 = std::ranges::any_of(outcome.warnings, [](const design::DesignWarning& w) {
-        return w.kind == design::WarningKind::NearTe20;
-    });
     if (!outcome.portChecks.empty()) {
         out << "\nPort and mesh checked: " << outcome.portChecks[0] << "; " << outcome.portChecks[1]
             << ".\n";
     }
     if (outcome.tuning) {
-        std::optional<double> designed;
-        if (outcome.synthesis) {
-            designed = std::ranges::max(outcome.synthesis->slots |
-                                        std::views::transform(&synthesis::DesignedSlot::lengthMm));
-        }
-        out << "\n" << TuningText(*outcome.tuning, f0, nearTe20, designed);
+        out << "\n" << TuneText(outcome, request);
     }
     if (outcome.verification) {
         out << "\n"

@@ -1,5 +1,7 @@
 #include "cli/fullwave_report.h"
 
+#include "fullwave/mesh_error.h"
+
 #include "cli/analysis_report.h"
 #include "cli/text_safety.h"
 
@@ -39,6 +41,13 @@ std::string SlotLengths(const design::Layout& layout, double freeSpaceWavelength
                        Fixed(longest, 2));
 }
 
+std::string MeshErrorText(std::string_view mesh, double share, double lengthMm)
+{
+    return fmt::format("the {} mesh reads the resonance about {} % high, and slot lengths {} "
+                       "mm long (estimated against the converged mesh)",
+                       mesh, Fixed(100.0 * share, 2), Fixed(lengthMm * share, 2));
+}
+
 } // namespace
 
 std::string VerificationText(const fullwave::Verification& v, const fullwave::EngineResult& r,
@@ -76,6 +85,19 @@ std::string VerificationText(const fullwave::Verification& v, const fullwave::En
         }
         text.back() = '\n';
     }
+    if (const auto mesh = fullwave::MeshNamed(r.mesh)) {
+        const double share = fullwave::LengthShareOf(*mesh);
+        const auto converged = [&](const analysis::Band& b) {
+            return analysis::Band{
+                {fullwave::ConvergedMHz(b.low.mhz, *mesh), b.low.atSearchLimit},
+                {fullwave::ConvergedMHz(b.high.mhz, *mesh), b.high.atSearchLimit}};
+        };
+        text += fmt::format("Mesh: {}; the converged band is that much lower{}\n",
+                            MeshErrorText(r.mesh, share, design::SlotLengthRange(layout).longestMm),
+                            v.vswrBelow2
+                                ? ", VSWR below 2 from about " + Band(converged(*v.vswrBelow2), f0)
+                                : std::string());
+    }
     if (!r.statement.empty()) {
         text += "- " + r.statement + "\n";
     }
@@ -108,7 +130,7 @@ std::string ComparisonText(const analysis::Analysis& a, const fullwave::Verifica
 }
 
 std::string TuningText(const fullwave::Tuning& t, double f0, bool nearTe20,
-                       std::optional<double> designedMm)
+                       std::optional<double> designedMm, std::string_view mesh)
 {
     std::string text =
         designedMm
@@ -120,7 +142,11 @@ std::string TuningText(const fullwave::Tuning& t, double f0, bool nearTe20,
             : fmt::format("Tuned slot length: {} mm ({} of the free-space wavelength), found in "
                           "{} full-wave runs\n",
                           Fixed(t.lengthMm, 2), Fixed(t.fractionOfWavelength, 4), t.simulations);
-    text += fmt::format("With it: VSWR {} at {} MHz; VSWR below 2: {}\n",
+    text +=
+        fmt::format("The mesh matches at {} mm: {}; the tuned length is that brought to the "
+                    "converged mesh's.\n",
+                    Fixed(t.meshLengthMm, 2), MeshErrorText(mesh, t.meshErrorShare, t.lengthMm));
+    text += fmt::format("With the mesh's length: VSWR {} at {} MHz; VSWR below 2: {}\n",
                         VswrText(t.verification.atDesign.vswr), Fixed(f0, 2),
                         Band(t.verification.vswrBelow2, f0));
     if (t.atLimit) {

@@ -21,8 +21,9 @@ std::string ComparisonText(const analysis::Analysis& prediction,
 
 // For a designed array, `designedMm` is its longest slot's length before
 // the tune, which scales every length by one factor.
+// `mesh` names the mesh it ran on.
 std::string TuningText(const fullwave::Tuning& tuning, double f0, bool nearTe20,
-                       std::optional<double> designedMm = std::nullopt);
+                       std::optional<double> designedMm, std::string_view mesh);
 
 // A progress bar on standard error, drawn only on a terminal.
 void ShowProgress(const std::string& what, const fullwave::Progress& progress);

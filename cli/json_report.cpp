@@ -6,6 +6,7 @@
 #include "calc/enum_table.h"
 #include "cli/layout_text.h"
 #include "cli/wording.h"
+#include "fullwave/mesh_error.h"
 
 #include "analysis/statements.h"
 #include "calc/result_text.h"
@@ -327,7 +328,7 @@ json TubeCutJson(const std::optional<fullwave::TubeFigures>& tube)
             {"relative_db", tube->relativeDb}};
 }
 
-json VerificationJson(const fullwave::Verification& v, const fullwave::EngineResult& r)
+json VerificationFigures(const fullwave::Verification& v, const fullwave::EngineResult& r)
 {
     return {{"engine", r.engine},
             {"mesh", r.mesh},
@@ -344,6 +345,30 @@ json VerificationJson(const fullwave::Verification& v, const fullwave::EngineRes
             {"slots", SlotsJson(v.slots, false)}};
 }
 
+// How far a mesh stands from converged, in per cent and in mm of a slot
+// `lengthMm` long.
+void AddMeshError(json& object, const std::string& mesh, double lengthMm)
+{
+    if (const auto known = fullwave::MeshNamed(mesh)) {
+        object["mesh_error_percent"] = 100.0 * fullwave::LengthShareOf(*known);
+        object["mesh_error_mm"] = lengthMm * fullwave::LengthShareOf(*known);
+    }
+}
+
+json VerificationJson(const fullwave::Verification& v, const fullwave::EngineResult& r,
+                      double slotLengthMm)
+{
+    json object = VerificationFigures(v, r);
+    AddMeshError(object, r.mesh, slotLengthMm);
+    if (const auto mesh = fullwave::MeshNamed(r.mesh); mesh && v.vswrBelow2) {
+        analysis::Band band = *v.vswrBelow2;
+        band.low.mhz = fullwave::ConvergedMHz(band.low.mhz, *mesh);
+        band.high.mhz = fullwave::ConvergedMHz(band.high.mhz, *mesh);
+        object["converged_estimate"] = {{"vswr_below_2", BandJson(band)}};
+    }
+    return object;
+}
+
 } // namespace
 
 std::string FullWaveReportJson(const fullwave::Verification* verification,
@@ -355,7 +380,7 @@ std::string FullWaveReportJson(const fullwave::Verification* verification,
                    {"slot_length_source", slotLengthReason},
                    {"port_checks", portChecks}};
     if (verification != nullptr && result != nullptr) {
-        object["verify"] = VerificationJson(*verification, *result);
+        object["verify"] = VerificationJson(*verification, *result, slotLengthMm);
     }
     if (tuning != nullptr) {
         object["tune"] = {
@@ -363,6 +388,9 @@ std::string FullWaveReportJson(const fullwave::Verification* verification,
             {"fraction_of_wavelength", tuning->fractionOfWavelength},
             {"simulations", tuning->simulations},
             {"at_search_limit", tuning->atLimit},
+            {"mesh_length_mm", tuning->meshLengthMm},
+            {"mesh_error_percent", 100.0 * tuning->meshErrorShare},
+            {"mesh_error_mm", tuning->lengthMm * tuning->meshErrorShare},
             {"design", MatchJson(tuning->verification.atDesign)},
             {"bandwidth", {{"vswr_below_2", BandJson(tuning->verification.vswrBelow2)}}}};
     }

@@ -1,5 +1,7 @@
 #include "fullwave/tuning.h"
 
+#include "fullwave/mesh_error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -83,8 +85,14 @@ TuneSlotLength(const Job& job, double startMm, double slopePerMm, double freeSpa
         runs, {}, [](const Run& run) { return run.verification.atDesign.vswr; });
     const bool atLimit = std::fabs(best->lengthMm - low) < kTuneStepMm ||
                          std::fabs(best->lengthMm - high) < kTuneStepMm;
-    return Tuning{best->lengthMm, best->lengthMm / freeSpaceWavelengthMm, best->verification,
-                  static_cast<int>(runs.size()), atLimit};
+    const double converged = ConvergedLengthMm(best->lengthMm, job.mesh);
+    return Tuning{converged,
+                  converged / freeSpaceWavelengthMm,
+                  best->verification,
+                  static_cast<int>(runs.size()),
+                  atLimit,
+                  best->lengthMm,
+                  LengthShareOf(job.mesh)};
 }
 
 } // namespace pelorin::fullwave

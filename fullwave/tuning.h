@@ -17,11 +17,13 @@ inline constexpr double kTuneStepMm = 0.01;
 inline constexpr int kMostTuneRuns = 3;
 
 struct Tuning {
-    double lengthMm;
+    double lengthMm;             // the mesh's matched length brought to the converged mesh's
     double fractionOfWavelength; // of the free-space wavelength
-    Verification verification;   // of the array with every slot that long: S11 alone
+    Verification verification;   // of the array with the mesh's length: S11 alone
     int simulations;
-    bool atLimit; // the best length is the bracket's edge: the match may lie beyond
+    bool atLimit;                // the best length is the bracket's edge: the match may lie beyond
+    double meshLengthMm = 0.0;   // the length this mesh matches at
+    double meshErrorShare = 0.0; // by which this mesh reads lengths long (mesh_error.h)
 };
 
 // The one slot length, common to every slot, that matches best at the
@@ -35,7 +37,8 @@ struct Tuning {
 // the length (`slopePerMm`, for the whole array), each further step the
 // secant through the last two runs. The tune stops when the next length is
 // within kTuneStepMm of one already run, or after kMostTuneRuns runs, and
-// gives the run of lowest VSWR at the design frequency. Its runs take S11
+// gives the run of lowest VSWR at the design frequency, its length brought
+// to the converged mesh's by the mesh's measured error. Its runs take S11
 // alone, without the far field and on the smaller domain that allows: the
 // full model is for the check of the length chosen.
 std::expected<Tuning, std::string> TuneSlotLength(

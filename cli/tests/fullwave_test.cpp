@@ -1,4 +1,6 @@
 #include "run_cli.h"
+
+#include "fullwave/mesh_error.h"
 #include "stub_engine_folder.h"
 
 #include "testing/scratch_folder.h"
@@ -196,6 +198,20 @@ TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
     EXPECT_EQ(band["low_at_search_limit"], false) << band.dump();
     EXPECT_EQ(band["high_at_search_limit"], false) << band.dump();
     EXPECT_FALSE(band.contains("low_at_sweep_end"));
+    // How far the mesh stands from converged, as numbers, and the band it
+    // moves to there: that much lower.
+    const double share = fullwave::LengthShareOf(fullwave::Mesh::Coarse);
+    EXPECT_DOUBLE_EQ(f["verify"]["mesh_error_percent"].get<double>(), 100.0 * share);
+    EXPECT_DOUBLE_EQ(f["verify"]["mesh_error_mm"].get<double>(), 14.0 * share);
+    const auto& converged = f["verify"]["converged_estimate"]["vswr_below_2"];
+    for (const char* edge : {"low_mhz", "high_mhz"}) {
+        EXPECT_NEAR(converged[edge].get<double>() * (1.0 + share), band[edge].get<double>(), 1e-9);
+    }
+    EXPECT_NE(both.out.find(fmt::format("Mesh: the coarse mesh reads the resonance about {:.2f} % "
+                                        "high, and slot lengths {:.2f} mm long",
+                                        100.0 * share, 14.0 * share)),
+              std::string::npos)
+        << both.out;
     EXPECT_FALSE(f["verify"]["slots"][0].contains("conductance"));
     const auto& tube = f["verify"]["tube_cut"];
     EXPECT_NEAR(tube["peak_deg"].get<double>(), 10.0, 0.05) << tube.dump();
@@ -212,7 +228,16 @@ TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say
     ::setenv("STUB_RESONANT_MM", "13.8", 1);
     const auto tune = RunCli(Design({"--tune"}));
     ASSERT_EQ(tune.status, kExitSuccess) << tune.err;
-    EXPECT_NE(tune.out.find("Tuned slot length: 13.80"), std::string::npos) << tune.out;
+    // The coarse mesh's length, brought to the converged mesh's.
+    const double converged = fullwave::ConvergedLengthMm(13.8, fullwave::Mesh::Coarse);
+    EXPECT_NE(tune.out.find(fmt::format("Tuned slot length: {:.2f} mm", converged)),
+              std::string::npos)
+        << tune.out;
+    EXPECT_NE(tune.out.find(fmt::format("The mesh matches at 13.80 mm: the coarse mesh reads the "
+                                        "resonance about {:.2f} % high",
+                                        100.0 * fullwave::LengthShareOf(fullwave::Mesh::Coarse))),
+              std::string::npos)
+        << tune.out;
     EXPECT_TRUE(std::regex_search(tune.out, std::regex("found in [1-3] full-wave runs")))
         << tune.out;
 
@@ -220,7 +245,7 @@ TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say
     const auto used = RunCli(Design({"--slot-length", "tuned", "--layout", "--json"}));
     ASSERT_EQ(used.status, kExitSuccess) << used.err;
     const auto json = nlohmann::json::parse(used.out);
-    EXPECT_NEAR(json["layout"]["slot_length_mm"].get<double>(), 13.8, 0.02);
+    EXPECT_NEAR(json["layout"]["slot_length_mm"].get<double>(), converged, 0.02);
     EXPECT_EQ(json["fullwave"]["slot_length_source"], "tuned by full-wave simulation");
 
     const auto text = RunCli(Design({"--slot-length", "tuned", "--layout"}));

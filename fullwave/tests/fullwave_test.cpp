@@ -1,3 +1,4 @@
+#include "fullwave/mesh_error.h"
 #include "fullwave/tuning.h"
 
 #include <gtest/gtest.h>
@@ -289,7 +290,8 @@ TEST_F(Engine, a_missing_engine_or_script_is_named_with_what_to_do)
 // The stand-in resonates at the design frequency when the slots are 14 mm
 // long, and its resonance moves exactly as 1 / length: from a start within
 // the bracket the tune lands on 14 mm in at most three runs; from one too
-// far off it stops at the bracket's edge and says so.
+// far off it stops at the bracket's edge and says so. The length it gives
+// is that brought to the converged mesh's by the coarse mesh's error.
 TEST_F(Engine, tuning_finds_the_matching_length_near_its_start_in_three_runs)
 {
     const double wavelength = 300.0 / 10.368;
@@ -310,7 +312,9 @@ TEST_F(Engine, tuning_finds_the_matching_length_near_its_start_in_three_runs)
                                               reported = std::max(reported, simulation);
                                           });
         ASSERT_TRUE(tuned.has_value()) << tuned.error();
-        EXPECT_NEAR(tuned->lengthMm, c.expectedMm, 0.02) << c.startMm;
+        EXPECT_NEAR(tuned->meshLengthMm, c.expectedMm, 0.02) << c.startMm;
+        EXPECT_EQ(tuned->meshErrorShare, LengthShareOf(Mesh::Coarse));
+        EXPECT_NEAR(tuned->lengthMm * (1.0 + tuned->meshErrorShare), tuned->meshLengthMm, 1e-9);
         EXPECT_EQ(tuned->atLimit, c.atLimit) << c.startMm;
         EXPECT_NEAR(tuned->fractionOfWavelength, tuned->lengthMm / wavelength, 1e-12);
         if (!c.atLimit) {

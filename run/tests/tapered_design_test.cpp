@@ -1,5 +1,7 @@
 #include "run/design_run.h"
 
+#include "fullwave/mesh_error.h"
+
 #include "testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +136,8 @@ TEST_F(TaperedTune, scales_every_designed_length_by_one_factor)
     ASSERT_FALSE(outcome.failure.has_value()) << outcome.failure->message;
     EXPECT_EQ(outcome.slotLength, SlotLength::Tuned);
     const auto& tuned = outcome.layout->slots;
-    EXPECT_NEAR(tuned.front().lengthMm, wanted, 0.02);
+    EXPECT_NEAR(tuned.front().lengthMm, fullwave::ConvergedLengthMm(wanted, fullwave::Mesh::Coarse),
+                0.02);
     const double factor = tuned.front().lengthMm / designed.slots.front().lengthMm;
     for (std::size_t n = 0; n < tuned.size(); ++n) {
         EXPECT_NEAR(tuned[n].lengthMm / designed.slots[n].lengthMm, factor, 1e-12);
