@@ -21,7 +21,7 @@ struct MeshError {
 };
 
 inline constexpr std::array<MeshError, kCountOf<Mesh>> kMeshErrors{{
-    {Mesh::Coarse, 0.0190},
+    {Mesh::Coarse, 0.0193},
     {Mesh::Normal, 0.0102},
     {Mesh::Fine, 0.0061},
 }};
