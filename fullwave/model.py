@@ -51,6 +51,10 @@ LOAD_CELLS_BEHIND_PORT = 2  # between the excitation plane and the load
 # normal mesh); at three eighths they agree within 0.2 %.
 AIR_GAP = 0.25
 BOX_AIR_GAP = 0.5
+# A run for S11 alone (far_field false) needs neither the box nor its
+# clearance: an eighth of a wavelength keeps S11 within 0.004 of the full
+# model's for 8 WR-90 slots on the normal mesh, at 0.56 of its cells.
+S11_AIR_GAP = 0.125
 BOX_OFFSET = 0.125
 # A slot's air box is cut this much (mm) inside its outline, so the outline
 # itself stays metal: the opening is then exactly the slot's width and length
@@ -286,7 +290,9 @@ def geometry(j, base):
     # A plane through the box has no pattern; a run for S11 alone needs none,
     # nor the air the box needs clear of the absorber.
     with_box = j.kind == "array" and not j.ground_plane and j.far_field
-    gap = (BOX_AIR_GAP if with_box else AIR_GAP) * lam  # air between the tube and the absorber
+    s11_alone = j.kind == "array" and not j.ground_plane and not j.far_field
+    # Air between the tube and the absorber.
+    gap = (BOX_AIR_GAP if with_box else S11_AIR_GAP if s11_alone else AIR_GAP) * lam
     # Over a ground plane the slot's field spreads sideways along the plane
     # before it meets the absorber; give it room.
     side = 2 * gap if j.ground_plane else gap

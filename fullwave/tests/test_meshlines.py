@@ -174,7 +174,8 @@ c.check(
 )
 
 # A run for S11 alone has no near-field box, and the air round the tube
-# shrinks to what a port check has; the guide, the slots and the port stay.
+# shrinks to an eighth of a wavelength; the guide, the slots and the port
+# stay.
 job = fwtest.array_job(8, 13.8, mesh="normal")
 full = model.plan(job)
 quick = model.plan(dict(job, far_field=False))
@@ -185,7 +186,7 @@ for axis, name in enumerate("xyz"):
         quick.lines[name][-1] - quick.lines[name][0]
     )
     c.check(
-        abs(widen - 2 * (model.BOX_AIR_GAP - model.AIR_GAP) * lam) < 0.5 * full.base,
+        abs(widen - 2 * (model.BOX_AIR_GAP - model.S11_AIR_GAP) * lam) < 0.5 * full.base,
         f"S11 alone: {name} narrower by the box's air either side ({widen:.2f} mm)",
     )
 c.check(
