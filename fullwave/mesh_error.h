@@ -21,9 +21,9 @@ struct MeshError {
 };
 
 inline constexpr std::array<MeshError, kCountOf<Mesh>> kMeshErrors{{
-    {Mesh::Coarse, 0.0193},
-    {Mesh::Normal, 0.0102},
-    {Mesh::Fine, 0.0061},
+    {Mesh::Coarse, 0.0196},
+    {Mesh::Normal, 0.0106},
+    {Mesh::Fine, 0.0064},
 }};
 static_assert(CoversEveryValueInOrder(kMeshErrors, &MeshError::mesh));
 
