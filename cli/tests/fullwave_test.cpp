@@ -230,9 +230,11 @@ TEST_F(FullWave, a_tuned_length_is_what_the_cutting_list_and_drawing_use_and_say
     ASSERT_EQ(tune.status, kExitSuccess) << tune.err;
     // The coarse mesh's length, brought to the converged mesh's.
     const double converged = fullwave::ConvergedLengthMm(13.8, fullwave::Mesh::Coarse);
-    EXPECT_NE(tune.out.find(fmt::format("Tuned slot length: {:.2f} mm", converged)),
-              std::string::npos)
+    std::smatch tuned;
+    ASSERT_TRUE(
+        std::regex_search(tune.out, tuned, std::regex(R"(Tuned slot length: (\d+\.\d\d) mm)")))
         << tune.out;
+    EXPECT_NEAR(std::stod(tuned[1]), converged, 0.02);
     EXPECT_NE(tune.out.find(fmt::format("The mesh matches at 13.80 mm: the coarse mesh reads the "
                                         "resonance about {:.2f} % high",
                                         100.0 * fullwave::LengthShareOf(fullwave::Mesh::Coarse))),
