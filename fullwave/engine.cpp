@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,9 +16,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -218,46 +221,84 @@ std::string Follow(FILE* errors, const std::function<void(const Progress&)>& onP
     return last;
 }
 
-// While the engine runs, a stop is passed on to it: it stops and cleans up
-// after itself; this side then removes its own files and says the run was
-// stopped, and by which signal, for the program to end as it would have.
+// While engines run, a stop is passed on to each: they stop and clean up
+// after themselves; this side then removes its own files and says the run
+// was stopped, and by which signal, for the program to end as it would
+// have. Several runs may go at once, each from its own thread: the handler
+// reads their engines' ids from lock-free slots, which is all a signal
+// handler may touch.
+constexpr std::size_t kMostEngines = 16;
 volatile sig_atomic_t gStopSignal = 0;
-volatile pid_t gEngine = -1;
+std::array<std::atomic<pid_t>, kMostEngines> gEngines{}; // 0: a free slot
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 extern "C" void PassOnStop(int signal)
 {
     gStopSignal = signal;
-    if (gEngine > 0) {
-        ::kill(gEngine, signal);
+    for (const auto& engine : gEngines) {
+        if (const pid_t pid = engine.load(); pid > 0) {
+            ::kill(pid, signal);
+        }
     }
 }
+
+// The handlers are ours while any engine runs, and the program's before
+// and after.
+std::mutex gRunning;
+std::size_t gRunningCount = 0;
+std::array<struct sigaction, kStopSignals.size()> gPrevious{};
 
 class PassStopsOn {
 public:
     explicit PassStopsOn(pid_t engine)
     {
-        gStopSignal = 0;
-        gEngine = engine;
-        struct sigaction action {};
-        action.sa_handler = PassOnStop;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-            ::sigaction(kStopSignals[i], &action, &previous_[i]);
+        const std::lock_guard lock(gRunning);
+        if (gRunningCount++ == 0) {
+            struct sigaction action {};
+            action.sa_handler = PassOnStop;
+            sigemptyset(&action.sa_mask);
+            for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+                ::sigaction(kStopSignals[i], &action, &gPrevious[i]);
+            }
+        }
+        for (auto& slot : gEngines) {
+            pid_t free = 0;
+            if (slot.compare_exchange_strong(free, engine)) {
+                slot_ = &slot;
+                break;
+            }
+        }
+        if (gStopSignal != 0 || slot_ == nullptr) {
+            ::kill(engine, gStopSignal != 0 ? static_cast<int>(gStopSignal) : SIGTERM);
         }
     }
     ~PassStopsOn()
     {
-        for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-            ::sigaction(kStopSignals[i], &previous_[i], nullptr);
+        const std::lock_guard lock(gRunning);
+        if (slot_ != nullptr) {
+            slot_->store(0);
         }
-        gEngine = -1;
+        if (--gRunningCount == 0) {
+            for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+                ::sigaction(kStopSignals[i], &gPrevious[i], nullptr);
+            }
+        }
     }
     PassStopsOn(const PassStopsOn&) = delete;
     PassStopsOn& operator=(const PassStopsOn&) = delete;
 
 private:
-    std::array<struct sigaction, kStopSignals.size()> previous_{};
+    std::atomic<pid_t>* slot_ = nullptr;
 };
+
+// A new run forgets the last one's stop, unless another is still going.
+void ForgetStop()
+{
+    const std::lock_guard lock(gRunning);
+    if (gRunningCount == 0) {
+        gStopSignal = 0;
+    }
+}
 
 } // namespace
 
@@ -309,7 +350,7 @@ Simulate(const Job& job, const EngineSetup& setup,
         }
         return result;
     };
-    gStopSignal = 0;
+    ForgetStop();
     const std::string key = CacheKey(job, EngineVersion(setup.script));
     const fs::path cached =
         setup.cacheDir.empty() ? fs::path() : fs::path(setup.cacheDir) / (key + ".json");
@@ -373,6 +414,29 @@ Simulate(const Job& job, const EngineSetup& setup,
         (void)files::WriteWholeFile(cached.string(), EngineResultJson(*result), true);
     }
     return labelled(std::move(result));
+}
+
+std::vector<std::expected<EngineResult, std::string>>
+SimulateEach(const std::vector<Job>& jobs, const EngineSetup& setup,
+             const std::function<void(std::size_t, const Progress&)>& onProgress)
+{
+    std::vector<std::expected<EngineResult, std::string>> results(
+        jobs.size(), std::unexpected(std::string("the full-wave run did not start")));
+    std::mutex reporting;
+    {
+        std::vector<std::jthread> runs;
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            runs.emplace_back([&, i] {
+                results[i] = Simulate(jobs[i], setup, [&](const Progress& progress) {
+                    if (onProgress) {
+                        const std::lock_guard lock(reporting);
+                        onProgress(i, progress);
+                    }
+                });
+            });
+        }
+    } // every run joined
+    return results;
 }
 
 std::expected<std::vector<std::string>, std::string>

@@ -58,6 +58,13 @@ std::expected<EngineResult, std::string>
 Simulate(const Job& job, const EngineSetup& setup,
          const std::function<void(const Progress&)>& onProgress = {});
 
+// Runs each job at once, each its own engine with the job's threads, and
+// gives their results in the jobs' order. Progress comes with the job's
+// index, from one thread at a time. A stop ends every engine.
+std::vector<std::expected<EngineResult, std::string>>
+SimulateEach(const std::vector<Job>& jobs, const EngineSetup& setup,
+             const std::function<void(std::size_t job, const Progress&)>& onProgress = {});
+
 // Checks the port and mesh an array will be simulated with, once for each
 // guide, sweep and mesh (the results are cached like any): a solid wall
 // must reflect |S11| = 1 within 0.005, a guide into the absorber below

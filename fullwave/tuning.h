@@ -27,20 +27,24 @@ struct Tuning {
 };
 
 // The one slot length, common to every slot, that matches best at the
-// design frequency, from `startMm` (the slot model's resonant length) within
+// design frequency, from `startMm` (the default, matched length) within
 // kTuneBracket of it. Slots of lengths of their own keep their proportions,
 // `proportions` (each slot's length over the one tuned; empty: all 1): the
-// tune scales every length by one common factor. At the design frequency the slots, half a guide
-// wavelength apart, add their admittances at the reference plane, and the
-// match is best where the sum's susceptance vanishes. Each run gives that
-// susceptance: the first step takes the slot model's slope of it against
-// the length (`slopePerMm`, for the whole array), each further step the
-// secant through the last two runs. The tune stops when the next length is
-// within kTuneStepMm of one already run, or after kMostTuneRuns runs, and
-// gives the run of lowest VSWR at the design frequency, its length brought
-// to the converged mesh's by the mesh's measured error. Its runs take S11
-// alone, without the far field and on the smaller domain that allows: the
-// full model is for the check of the length chosen.
+// tune scales every length by one common factor. At the design frequency
+// the slots, half a guide wavelength apart, add their admittances at the
+// reference plane, and the match is best where the sum's susceptance
+// vanishes. Each run gives that susceptance. The first two runs go at once,
+// the threads split between them: the start, and the start made as much
+// longer as the mesh reads lengths long (mesh_error.h), where the mesh
+// would match were the start right. Each further run takes the secant
+// through the two runs nearest the match (the slot model's slope,
+// `slopePerMm` for the whole array, where that says nothing). The tune
+// stops when the next length is within kTuneStepMm of one already run, or
+// after kMostTuneRuns runs, and gives the run of lowest VSWR at the design
+// frequency, its length brought to the converged mesh's by the mesh's
+// measured error. Its runs take S11 alone, without the far field and on the
+// smaller domain that allows: the full model is for the check of the
+// length chosen.
 std::expected<Tuning, std::string> TuneSlotLength(
     const Job& job, double startMm, double slopePerMm, double freeSpaceWavelengthMm,
     const EngineSetup& setup,

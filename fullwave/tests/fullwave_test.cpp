@@ -327,5 +327,37 @@ TEST_F(Engine, tuning_finds_the_matching_length_near_its_start_in_three_runs)
     }
 }
 
+// The tune's first two lengths go at once, each on half the threads and
+// for S11 alone; with a single thread, one after the other.
+TEST_F(Engine, a_tune_runs_its_first_two_lengths_at_once)
+{
+    const fs::path log = folder_ / "log";
+    ::setenv("STUB_LOG", log.c_str(), 1);
+    for (const int threads : {4, 1}) {
+        fs::remove(log);
+        Job job = EightSlots(14.47);
+        job.threads = threads;
+        EngineSetup fresh = setup_;
+        fresh.cacheDir = (folder_ / ("cache-" + std::to_string(threads))).string();
+        const auto tuned = TuneSlotLength(job, 13.85, -0.7, 300.0 / 10.368, fresh);
+        ASSERT_TRUE(tuned.has_value()) << tuned.error();
+        std::vector<std::string> lines;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_GE(lines.size(), 4u);
+        const std::string each = std::to_string(std::max(1, threads / 2)) + " False";
+        EXPECT_TRUE(lines[0].starts_with("start") && lines[0].ends_with(each)) << lines[0];
+        if (threads > 1) {
+            EXPECT_TRUE(lines[1].starts_with("start") && lines[1].ends_with(each)) << lines[1];
+            EXPECT_TRUE(lines[2].starts_with("end")) << "the second run waited: " << lines[2];
+        } else {
+            EXPECT_TRUE(lines[1].starts_with("end")) << "one thread, yet two runs: " << lines[1];
+        }
+    }
+    ::unsetenv("STUB_LOG");
+}
+
 } // namespace
 } // namespace pelorin::fullwave

@@ -24,6 +24,15 @@ count = os.environ.get("COUNT_FILE")
 if count and not job.get("port_check"):
     with open(count, "a") as f:
         f.write("run\n")
+# STUB_LOG: each array run's start (its first slot's length, its threads and
+# whether it takes the far field) and end, a second apart, so that a test
+# can see which runs went at once.
+log = os.environ.get("STUB_LOG") if not job.get("port_check") else None
+if log:
+    length = job["slots"][0]["length_mm"]
+    with open(log, "a") as f:
+        f.write(f"start {length:.4f} {job['threads']} {job.get('far_field', True)}\n")
+    __import__("time").sleep(1.0)
 if os.environ.get("STUB_PROGRESS_LINE"):
     print(os.environ["STUB_PROGRESS_LINE"], file=sys.stderr)
 for step in range(1, 5):
@@ -50,7 +59,8 @@ if os.environ.get("STUB_SLEEP") and not job.get("port_check"):
 
     signal.signal(signal.SIGINT, stop)
     signal.signal(signal.SIGTERM, stop)
-    open(os.environ["STUB_SLEEP"], "w").write("running\n")  # tells the test it is under way
+    with open(os.environ["STUB_SLEEP"], "a") as f:  # tells the test it is under way
+        f.write(f"{os.getpid()}\n")
     time.sleep(60)
 
 f0 = job["design_mhz"]
@@ -138,4 +148,7 @@ result = {
 if os.environ.get("STUB_REVERSE_SWEEP"):
     result["sweep"].reverse()
 result.update(json.loads(os.environ.get("STUB_RESULT_PATCH", "{}")))
+if log:
+    with open(log, "a") as f:
+        f.write(f"end {length:.4f}\n")
 json.dump(result, open(sys.argv[2], "w"))

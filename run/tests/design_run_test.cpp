@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -170,6 +172,43 @@ TEST_F(FullWaveRun, a_stop_comes_back_as_the_signal_that_stopped_the_run)
     for (const auto& entry : fs::directory_iterator(PathOf(""))) {
         EXPECT_NE(entry.path().filename().string().rfind("pelorin-fullwave", 0), 0u)
             << entry.path();
+    }
+}
+
+// A stop while the tune's runs go at once ends every one of their engines.
+TEST_F(FullWaveRun, a_stop_ends_every_engine_running_at_once)
+{
+    const std::string running = PathOf("running");
+    ::setenv("STUB_SLEEP", running.c_str(), 1);
+    Settings settings = EightSlotsOfWr90();
+    settings.fullWave.tune = true;
+    settings.fullWave.threads = 4;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Outcome outcome = Calculate(settings);
+        RunFullWave(settings, engine_, outcome);
+        ::_exit(outcome.failure && outcome.failure->stage == Failure::Stage::Tune
+                    ? 100 + outcome.stopSignal
+                    : 1);
+    }
+    std::vector<pid_t> engines;
+    for (int i = 0; i < 200 && engines.size() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engines.clear();
+        std::ifstream in(running);
+        for (pid_t pid = 0; in >> pid;) {
+            engines.push_back(pid);
+        }
+    }
+    ASSERT_EQ(engines.size(), 2u) << "the two runs never went at once";
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the run ended the process itself";
+    EXPECT_EQ(WEXITSTATUS(status), 100 + SIGTERM);
+    for (const pid_t engine : engines) {
+        EXPECT_TRUE(::kill(engine, 0) != 0 && errno == ESRCH) << "engine " << engine << " runs on";
     }
 }
 
