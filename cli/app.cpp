@@ -525,8 +525,8 @@ void WriteFiles(const Options& options, const Request& request, Outcome& outcome
     const std::vector<drawing::ChartSpec> charts{
         MatchChart(*outcome.prediction, f0, outcome.verification ? &*outcome.verification : nullptr,
                    design, outcome.measurement ? &outcome.measurement->trace : nullptr),
-        PatternChart(*outcome.prediction,
-                     outcome.verification ? &outcome.verification->pattern : nullptr, design)};
+        PatternChart(*outcome.prediction, outcome.verification ? &*outcome.verification : nullptr,
+                     design)};
     const drawing::SmithChartSpec smith =
         SmithChart(*outcome.prediction, f0, outcome.verification ? &*outcome.verification : nullptr,
                    design, outcome.measurement ? &outcome.measurement->trace : nullptr);

@@ -17,6 +17,13 @@
 namespace pelorin::cli {
 namespace {
 
+// A legend's short name for what ran the full wave: a script in the
+// installed one's place is no openEMS run.
+std::string EngineName(const fullwave::Verification& v)
+{
+    return v.engine == "openEMS" ? v.engine : std::string("stand-in engine");
+}
+
 // The VSWR axis shows the range a builder cares about; a curve above it is
 // clipped at the top.
 constexpr double kHighestVswrShown = 5.0;
@@ -109,8 +116,10 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& a, double f0,
     }
     chart.series = {vswr, loss};
     if (fullwave != nullptr) {
-        drawing::ChartSeries simulated{
-            "VSWR, full-wave (openEMS)", {}, drawing::YAxis::Left, drawing::LineStyle::Centre};
+        drawing::ChartSeries simulated{"VSWR, full-wave (" + EngineName(*fullwave) + ")",
+                                       {},
+                                       drawing::YAxis::Left,
+                                       drawing::LineStyle::Centre};
         for (const analysis::MatchPoint& m : fullwave->match) {
             simulated.points.push_back({m.mhz, std::min(m.vswr, 1e3)});
         }
@@ -161,8 +170,8 @@ drawing::SmithChartSpec SmithChart(const analysis::Analysis& a, double f0,
                             drawing::LineStyle::Solid, a.design.s11});
     // Each trace in a line of its own kind, as on the match chart.
     if (fullwave != nullptr) {
-        chart.traces.push_back({"S11, full-wave (openEMS)", S11Within(fullwave->match, low, high),
-                                drawing::LineStyle::Centre,
+        chart.traces.push_back({"S11, full-wave (" + EngineName(*fullwave) + ")",
+                                S11Within(fullwave->match, low, high), drawing::LineStyle::Centre,
                                 MarkOf(fullwave->match, fullwave->atDesign, f0)});
     }
     if (measured != nullptr) {
@@ -192,8 +201,11 @@ drawing::SmithChartSpec SmithChart(const analysis::Analysis& a, double f0,
 }
 
 drawing::ChartSpec PatternChart(const analysis::Analysis& a,
-                                const analysis::PatternFigures* fullwave, const std::string& design)
+                                const fullwave::Verification* verification,
+                                const std::string& design)
 {
+    const analysis::PatternFigures* fullwave =
+        verification != nullptr ? &verification->pattern : nullptr;
     drawing::ChartSpec chart;
     chart.title = "Pattern, H-plane: the plane of the guide's axis and the wall's normal "
                   "(predicted)";
@@ -206,8 +218,10 @@ drawing::ChartSpec PatternChart(const analysis::Analysis& a,
     }
     chart.series = {model};
     if (fullwave != nullptr) {
-        drawing::ChartSeries simulated{
-            "full-wave (openEMS)", {}, drawing::YAxis::Left, drawing::LineStyle::Dashed};
+        drawing::ChartSeries simulated{"full-wave (" + EngineName(*verification) + ")",
+                                       {},
+                                       drawing::YAxis::Left,
+                                       drawing::LineStyle::Dashed};
         const double peak =
             fullwave->relativeDb.empty()
                 ? 0.0

@@ -28,8 +28,7 @@ drawing::ChartSpec MatchChart(const analysis::Analysis& prediction, double desig
 // half-power points marked; the full-wave pattern beside it when there is one.
 // Both name the design they are of.
 drawing::ChartSpec PatternChart(const analysis::Analysis& prediction,
-                                const analysis::PatternFigures* fullwave,
-                                const std::string& design);
+                                const fullwave::Verification* fullwave, const std::string& design);
 
 // S11 of the prediction, of full wave when there is a run and of the
 // measurement when there is one, on a Smith chart, each marked at the design

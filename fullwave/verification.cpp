@@ -310,6 +310,7 @@ std::string EngineResultJson(const EngineResult& r)
 Verification Verify(const EngineResult& r, double designMHz)
 {
     Verification v;
+    v.engine = r.engine;
     std::vector<analysis::TraceSample> samples;
     for (const SweepPoint& p : r.sweep) {
         samples.push_back({p.mhz, p.s11});

@@ -75,6 +75,7 @@ struct TubeFigures {
 // The figures a builder reads off a run, from its samples, in the same terms
 // as the prediction's so that both are written and drawn alike.
 struct Verification {
+    std::string engine = "openEMS"; // what ran it: the result's EngineLabel
     std::vector<analysis::MatchPoint> match;
     analysis::MatchPoint best;     // the sample of lowest VSWR
     analysis::MatchPoint atDesign; // |S11| interpolated at the design frequency

@@ -385,7 +385,7 @@ TEST_F(PlotsWithFullWave, the_smith_chart_and_the_measurement_table_take_full_wa
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
     const std::string smith = ReadText(PathOf("p-smith.svg"));
     for (const char* part : {"Match: S11 on a Smith chart", "S11, transmission-line model",
-                             "S11, full-wave (openEMS)", "S11, measured",
+                             "S11, full-wave (stand-in engine)", "S11, measured",
                              "The prediction, like full wave, gives S11 at the centre of the slot "
                              "nearest the feed"}) {
         EXPECT_NE(smith.find(part), std::string::npos) << part << " in:\n" << smith;
