@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ranges>
+#include <utility>
 
 namespace pelorin::design {
 
@@ -58,23 +59,32 @@ bool EverySlotAlike(const Layout& layout)
     });
 }
 
-LengthRange SlotLengthRange(const Layout& layout)
+namespace {
+
+// The least and greatest of one figure over the slots; the nominal one
+// for no slots.
+std::pair<double, double> RangeOf(const Layout& layout, double SlotPlacement::*figure,
+                                  double nominal)
 {
     if (layout.slots.empty()) {
-        return {layout.slotLengthMm, layout.slotLengthMm};
+        return {nominal, nominal};
     }
-    const auto [shortest, longest] =
-        std::ranges::minmax(layout.slots | std::views::transform(&SlotPlacement::lengthMm));
+    const auto [least, greatest] =
+        std::ranges::minmax(layout.slots | std::views::transform(figure));
+    return {least, greatest};
+}
+
+} // namespace
+
+LengthRange SlotLengthRange(const Layout& layout)
+{
+    const auto [shortest, longest] = RangeOf(layout, &SlotPlacement::lengthMm, layout.slotLengthMm);
     return {shortest, longest};
 }
 
 OffsetRange SlotOffsetRange(const Layout& layout)
 {
-    if (layout.slots.empty()) {
-        return {layout.slotOffsetMm, layout.slotOffsetMm};
-    }
-    const auto [least, greatest] =
-        std::ranges::minmax(layout.slots | std::views::transform(&SlotPlacement::offsetMm));
+    const auto [least, greatest] = RangeOf(layout, &SlotPlacement::offsetMm, layout.slotOffsetMm);
     return {least, greatest};
 }
 

@@ -141,6 +141,20 @@ TEST_F(FullWaveRun, a_failed_run_is_a_failure_of_its_step_not_an_end)
     EXPECT_EQ(failed.stopSignal, 0);
 }
 
+// The full-wave run in a child process, which reports a stop at `stage`
+// as 100 and the signal in its exit status, anything else as 1.
+pid_t RunInChild(const Settings& settings, const fullwave::EngineSetup& engine,
+                 Failure::Stage stage)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Outcome outcome = Calculate(settings);
+        RunFullWave(settings, engine, outcome);
+        ::_exit(outcome.failure && outcome.failure->stage == stage ? 100 + outcome.stopSignal : 1);
+    }
+    return child;
+}
+
 // A stop comes back to the caller, who decides to end the process: here a
 // child process reports the signal in its exit status instead.
 TEST_F(FullWaveRun, a_stop_comes_back_as_the_signal_that_stopped_the_run)
@@ -150,15 +164,8 @@ TEST_F(FullWaveRun, a_stop_comes_back_as_the_signal_that_stopped_the_run)
     Settings settings = EightSlotsOfWr90();
     settings.fullWave.verify = true;
     settings.fullWave.slotLengthMm = 14.5;
-    const pid_t child = ::fork();
+    const pid_t child = RunInChild(settings, engine_, Failure::Stage::Verify);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        Outcome outcome = Calculate(settings);
-        RunFullWave(settings, engine_, outcome);
-        ::_exit(outcome.failure && outcome.failure->stage == Failure::Stage::Verify
-                    ? 100 + outcome.stopSignal
-                    : 1);
-    }
     for (int i = 0; i < 200 && !fs::exists(running); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -183,15 +190,8 @@ TEST_F(FullWaveRun, a_stop_ends_every_engine_running_at_once)
     Settings settings = EightSlotsOfWr90();
     settings.fullWave.tune = true;
     settings.fullWave.threads = 4;
-    const pid_t child = ::fork();
+    const pid_t child = RunInChild(settings, engine_, Failure::Stage::Tune);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        Outcome outcome = Calculate(settings);
-        RunFullWave(settings, engine_, outcome);
-        ::_exit(outcome.failure && outcome.failure->stage == Failure::Stage::Tune
-                    ? 100 + outcome.stopSignal
-                    : 1);
-    }
     std::vector<pid_t> engines;
     for (int i = 0; i < 200 && engines.size() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
