@@ -285,7 +285,10 @@ std::expected<void, std::string> AddAnalysisOptions(const Options& options, Requ
 
 bool Designed(const Options& options)
 {
-    return options.coupling || Lowercased(options.taper) != "uniform";
+    // As the taper is read, spaces and case aside; one that cannot be read
+    // is refused on its own.
+    const auto taper = taper::ParseTaper(options.taper, "--taper");
+    return options.coupling || !taper || taper->kind != taper::Kind::Uniform;
 }
 
 bool WantsLayout(const Options& options)

@@ -72,6 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"one_slot_cannot_take_it_all", Slots(1, {"--coupling"}), 1, "Use more slots"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A uniform taper however it is written is no design: a common length may
+// be given, and every slot is cut to it.
+TEST(TaperedCli, uniform_written_with_spaces_or_capitals_is_no_design)
+{
+    for (const char* uniform : {"uniform ", " Uniform", "UNIFORM"}) {
+        const auto run =
+            RunCli(Slots(8, {"--taper", uniform, "--slot-length", "14", "--layout", "--json"}));
+        ASSERT_EQ(run.status, 0) << uniform << ": " << run.err;
+        const auto layout = nlohmann::json::parse(run.out)["layout"];
+        EXPECT_EQ(layout["slot_length_cut"], "given") << uniform;
+        EXPECT_EQ(layout["slot_length_mm"], 14.0) << uniform;
+    }
+}
+
 // Tapered, the cutting list gives every slot its own offset and length, as
 // the taper's JSON gives its voltages: the middle slots farthest out.
 TEST(TaperedCli, every_slot_has_its_own_offset_and_length_and_voltage)
