@@ -53,7 +53,8 @@ struct OutputFile {
     std::string option;
 };
 
-// Every file the options ask for, in the order they are written.
+// Every file the options ask for, each with the option that names it: for
+// the checks made before any work (a clash, the measurement, a folder).
 std::vector<OutputFile> OutputFiles(const Options& options, const Request& request);
 
 // What the options ask for beyond the nine figures.
