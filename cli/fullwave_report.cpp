@@ -92,11 +92,14 @@ std::string VerificationText(const fullwave::Verification& v, const fullwave::En
                 {fullwave::ConvergedMHz(b.low.mhz, *mesh), b.low.atSearchLimit},
                 {fullwave::ConvergedMHz(b.high.mhz, *mesh), b.high.atSearchLimit}};
         };
-        text += fmt::format("Mesh: {}; the converged band is that much lower{}\n",
-                            MeshErrorText(r.mesh, share, design::SlotLengthRange(layout).longestMm),
-                            v.vswrBelow2
-                                ? ", VSWR below 2 from about " + Band(converged(*v.vswrBelow2), f0)
-                                : std::string());
+        const auto vswr = fullwave::ConvergedVswrAt(v.match, *mesh, f0);
+        text += fmt::format(
+            "Mesh: {}; converged, the match at {} MHz would be about {}, and the band that much "
+            "lower{}\n",
+            MeshErrorText(r.mesh, share, design::SlotLengthRange(layout).longestMm), Fixed(f0, 2),
+            vswr ? "VSWR " + VswrText(*vswr) : std::string("beyond the sweep"),
+            v.vswrBelow2 ? ", VSWR below 2 from about " + Band(converged(*v.vswrBelow2), f0)
+                         : std::string());
     }
     if (!r.statement.empty()) {
         text += "- " + r.statement + "\n";

@@ -360,11 +360,15 @@ json VerificationJson(const fullwave::Verification& v, const fullwave::EngineRes
 {
     json object = VerificationFigures(v, r);
     AddMeshError(object, r.mesh, slotLengthMm);
-    if (const auto mesh = fullwave::MeshNamed(r.mesh); mesh && v.vswrBelow2) {
-        analysis::Band band = *v.vswrBelow2;
-        band.low.mhz = fullwave::ConvergedMHz(band.low.mhz, *mesh);
-        band.high.mhz = fullwave::ConvergedMHz(band.high.mhz, *mesh);
-        object["converged_estimate"] = {{"vswr_below_2", BandJson(band)}};
+    if (const auto mesh = fullwave::MeshNamed(r.mesh)) {
+        std::optional<analysis::Band> band = v.vswrBelow2;
+        if (band) {
+            band->low.mhz = fullwave::ConvergedMHz(band->low.mhz, *mesh);
+            band->high.mhz = fullwave::ConvergedMHz(band->high.mhz, *mesh);
+        }
+        object["converged_estimate"] = {
+            {"design_vswr", Optional(fullwave::ConvergedVswrAt(v.match, *mesh, v.atDesign.mhz))},
+            {"bandwidth", {{"vswr_below_2", BandJson(band)}}}};
     }
     return object;
 }

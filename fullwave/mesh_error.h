@@ -8,10 +8,13 @@
 // mesh's cells are set by the wavelength and the slot's width, so the share
 // carries to other bands as an estimate, not a measurement.
 
+#include "analysis/match.h"
 #include "calc/enum_table.h"
 #include "fullwave/job.h"
 
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace pelorin::fullwave {
 
@@ -43,5 +46,11 @@ constexpr double ConvergedMHz(double meshMHz, Mesh mesh)
 {
     return meshMHz / (1.0 + LengthShareOf(mesh));
 }
+
+// What the converged mesh would read at `designMHz`, from a run on `mesh`:
+// the run's VSWR where its frequencies, brought to the converged mesh's,
+// meet the design frequency. None where the run's sweep does not reach.
+std::optional<double> ConvergedVswrAt(const std::vector<analysis::MatchPoint>& match, Mesh mesh,
+                                      double designMHz);
 
 } // namespace pelorin::fullwave

@@ -203,7 +203,26 @@ TEST_F(FullWave, verify_reports_the_run_after_checking_the_port)
     const double share = fullwave::LengthShareOf(fullwave::Mesh::Coarse);
     EXPECT_DOUBLE_EQ(f["verify"]["mesh_error_percent"].get<double>(), 100.0 * share);
     EXPECT_DOUBLE_EQ(f["verify"]["mesh_error_mm"].get<double>(), 14.0 * share);
-    const auto& converged = f["verify"]["converged_estimate"]["vswr_below_2"];
+    const auto& converged = f["verify"]["converged_estimate"]["bandwidth"]["vswr_below_2"];
+    // The converged mesh reads at the design frequency what this one reads
+    // that much higher.
+    const auto& trace = f["verify"]["match"];
+    const double above = 10368.0 * (1.0 + share);
+    double expected = 0.0;
+    for (std::size_t i = 1; i < trace.size(); ++i) {
+        const double a = trace[i - 1]["mhz"];
+        const double b = trace[i]["mhz"];
+        if (a <= above && above <= b) {
+            const double t = (above - a) / (b - a);
+            const auto reflection = [](const nlohmann::json& p) {
+                const double vswr = p["vswr"];
+                return (vswr - 1) / (vswr + 1);
+            };
+            const double r = (1 - t) * reflection(trace[i - 1]) + t * reflection(trace[i]);
+            expected = (1 + r) / (1 - r);
+        }
+    }
+    EXPECT_NEAR(f["verify"]["converged_estimate"]["design_vswr"].get<double>(), expected, 1e-9);
     for (const char* edge : {"low_mhz", "high_mhz"}) {
         EXPECT_NEAR(converged[edge].get<double>() * (1.0 + share), band[edge].get<double>(), 1e-9);
     }
