@@ -24,9 +24,9 @@ struct MeshError {
 };
 
 inline constexpr std::array<MeshError, kCountOf<Mesh>> kMeshErrors{{
-    {Mesh::Coarse, 0.0196},
-    {Mesh::Normal, 0.0106},
-    {Mesh::Fine, 0.0064},
+    {Mesh::Coarse, 0.0189},
+    {Mesh::Normal, 0.0098},
+    {Mesh::Fine, 0.0057},
 }};
 static_assert(CoversEveryValueInOrder(kMeshErrors, &MeshError::mesh));
 
