@@ -128,15 +128,13 @@ std::string CutLengths(const design::Layout& layout)
 }
 
 // How the default length was found, in a few words.
-std::string MatchedReason(const run::MatchedCut& matched, double f0)
+std::string MatchedReason(double f0)
 {
-    return fmt::format(
-        "matched: the common length at which the prediction, each slot's admittance as cut{}, "
-        "finds the array best matched at {} MHz{}",
-        matched.coupled ? " and the slots' coupling outside the guide" : "", Fixed(f0, 2),
-        matched.coupled ? ""
-                        : "; the slots' coupling outside the guide is left out, as full-wave "
-                          "runs match the array nearer this length than with it");
+    return fmt::format("matched: the common length at which the prediction, each slot's "
+                       "admittance as cut, finds the array best matched at {} MHz; the slots' "
+                       "coupling outside the guide is left out, as full-wave runs match the "
+                       "array nearer this length than with it",
+                       Fixed(f0, 2));
 }
 
 std::string SlotLengthReason(const run::Outcome& outcome, const Request& request)
@@ -158,8 +156,7 @@ std::string SlotLengthReason(const run::Outcome& outcome, const Request& request
     case run::SlotLength::Designed:
         return "each slot's own, by Elliott's design";
     case run::SlotLength::Matched:
-        return MatchedReason(*outcome.matched,
-                             outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+        return MatchedReason(outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
     case run::SlotLength::Count:
         break;
     }
@@ -473,10 +470,9 @@ std::vector<std::string> SheetTitleLines(const Outcome& outcome, const Request& 
     std::vector<std::string> cut;
     if (outcome.matched) {
         cut.push_back(
-            fmt::format("slots cut {} mm long: the length the prediction{} finds "
-                        "best matched, VSWR {} at {} MHz",
+            fmt::format("slots cut {} mm long: the length the prediction (each slot alone) "
+                        "finds best matched, VSWR {} at {} MHz",
                         drawing::FormatMm(outcome.matched->lengthMm),
-                        outcome.matched->coupled ? " (coupling included)" : " (each slot alone)",
                         VswrText(outcome.matched->vswr), Fixed(f0, 2)));
     } else {
         cut.push_back(fmt::format("slot {} cut: {}, {}",
@@ -732,7 +728,7 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                        SlotLengths{outcome.halfWavelengthMm, outcome.resonantMm,
                                    SlotLengthSource(outcome.slotLength),
                                    outcome.layout ? SlotLengthReason(outcome, request) : "",
-                                   outcome.matched && outcome.matched->coupled, outcome.cutVswr,
+                                   outcome.synthesis && request.run.coupling, outcome.cutVswr,
                                    design::WallMm(request.run.wallMm, request.run.waveguide),
                                    outcome.layout ? design::OutsideWidthMm(outcome.layout->wideMm,
                                                                            request.run.wallMm,

@@ -355,6 +355,86 @@ def check():
     return 0
 
 
+def read_job(path):
+    """The job at path, checked and planned, and the threads it asks for."""
+    try:
+        with open(path) as f:
+            job = json.load(f)
+    except OSError as e:
+        raise Failure(f"cannot read the job {path}: {e.strerror}", EXIT_BAD_JOB)
+    except ValueError as e:
+        raise Failure(f"the job {path} is not JSON: {e}", EXIT_BAD_JOB)
+    try:
+        p = model.plan(job)
+    except model.JobError as e:
+        raise Failure(str(e), EXIT_BAD_JOB)
+    threads = job.get("threads", 0)
+    if isinstance(threads, bool) or not isinstance(threads, int) or threads < 0:
+        raise Failure("threads must be a whole number (0: all cores)", EXIT_BAD_JOB)
+    return p, threads
+
+
+def require_engine():
+    """Loads numpy and openEMS, which only a run needs."""
+    try:
+        global np
+        import numpy as np
+        import CSXCAD  # noqa: F401
+        import openEMS  # noqa: F401
+    except ImportError:
+        raise Failure(
+            "openEMS is not installed: sudo apt-get install openems python3-openems",
+            EXIT_NO_ENGINE,
+        )
+
+
+def simulate(p, threads, work):
+    """Runs the planned model in work and gives the RESULT.json object."""
+    started = time.monotonic()
+    smallest = [min(np.diff(p.lines[k])) for k in "xyz"]
+    dt_estimate = 1 / (model.C0 * math.sqrt(sum((1e3 / d) ** 2 for d in smallest)))
+    max_timesteps = int(math.ceil(MAX_SIMULATED_S / dt_estimate))
+    progress(
+        stage="mesh",
+        mesh=p.mesh_name,
+        cells=p.cells,
+        lines=[len(p.lines[k]) for k in "xyz"],
+        kind=p.kind,
+    )
+    fdtd, port, box, probes = model.build(p, threads, max_timesteps)
+    timesteps, energy_db, dt = run_engine(fdtd, work, threads, max_timesteps)
+    result = {
+        "schema": 1,
+        "kind": p.kind,
+        "model": STATEMENT,
+        "mesh": {
+            "name": p.mesh_name,
+            "cells": p.cells,
+            "lines": [len(p.lines[k]) for k in "xyz"],
+            "smallest_cell_mm": round(float(min(smallest)), 4),
+        },
+        "threads": threads,
+        "reference_plane_mm": p.z_ref,
+        "sweep": [],
+        "pattern": None,
+        "tube_cut": None,
+        "directivity_dbi": None,
+        "slot_voltages": [],
+        "port_check": None,
+    }
+    result.update(post_process(work, p, port, box, probes))
+    result.update(
+        {
+            "timesteps": timesteps,
+            "timestep_s": dt,
+            "energy_decay_db": energy_db,
+            "converged": energy_db <= END_DECAY_DB,
+            "seconds": round(time.monotonic() - started, 1),
+        }
+    )
+    return result
+
+
 def main(argv):
     if argv == ["--check"]:
         return check()
@@ -372,78 +452,14 @@ def main(argv):
     keep = args.work is not None
     status = 0
     try:
-        try:
-            with open(args.job) as f:
-                job = json.load(f)
-        except OSError as e:
-            raise Failure(f"cannot read the job {args.job}: {e.strerror}", EXIT_BAD_JOB)
-        except ValueError as e:
-            raise Failure(f"the job {args.job} is not JSON: {e}", EXIT_BAD_JOB)
-        try:
-            p = model.plan(job)
-        except model.JobError as e:
-            raise Failure(str(e), EXIT_BAD_JOB)
-        threads = job.get("threads", 0)
-        if isinstance(threads, bool) or not isinstance(threads, int) or threads < 0:
-            raise Failure("threads must be a whole number (0: all cores)", EXIT_BAD_JOB)
-        try:
-            global np
-            import numpy as np
-            import CSXCAD  # noqa: F401
-            import openEMS  # noqa: F401
-        except ImportError:
-            raise Failure(
-                "openEMS is not installed: sudo apt-get install openems python3-openems",
-                EXIT_NO_ENGINE,
-            )
-
+        p, threads = read_job(args.job)
+        require_engine()
         if keep:
             work = os.path.abspath(args.work)
             os.makedirs(work, exist_ok=True)
         else:
             work = tempfile.mkdtemp(prefix="pelorin-fullwave-")
-        started = time.monotonic()
-        smallest = [min(np.diff(p.lines[k])) for k in "xyz"]
-        dt_estimate = 1 / (model.C0 * math.sqrt(sum((1e3 / d) ** 2 for d in smallest)))
-        max_timesteps = int(math.ceil(MAX_SIMULATED_S / dt_estimate))
-        progress(
-            stage="mesh",
-            mesh=p.mesh_name,
-            cells=p.cells,
-            lines=[len(p.lines[k]) for k in "xyz"],
-            kind=p.kind,
-        )
-        fdtd, port, box, probes = model.build(p, threads, max_timesteps)
-        timesteps, energy_db, dt = run_engine(fdtd, work, threads, max_timesteps)
-        result = {
-            "schema": 1,
-            "kind": p.kind,
-            "model": STATEMENT,
-            "mesh": {
-                "name": p.mesh_name,
-                "cells": p.cells,
-                "lines": [len(p.lines[k]) for k in "xyz"],
-                "smallest_cell_mm": round(float(min(smallest)), 4),
-            },
-            "threads": threads,
-            "reference_plane_mm": p.z_ref,
-            "sweep": [],
-            "pattern": None,
-            "tube_cut": None,
-            "directivity_dbi": None,
-            "slot_voltages": [],
-            "port_check": None,
-        }
-        result.update(post_process(work, p, port, box, probes))
-        result.update(
-            {
-                "timesteps": timesteps,
-                "timestep_s": dt,
-                "energy_decay_db": energy_db,
-                "converged": energy_db <= END_DECAY_DB,
-                "seconds": round(time.monotonic() - started, 1),
-            }
-        )
+        result = simulate(p, threads, work)
         write_atomically(args.result, result)
         progress(stage="done", seconds=result["seconds"])
     except Stopped as e:

@@ -36,16 +36,6 @@ std::expected<double, std::string> ResonantLengthOf(const Outcome& outcome, doub
         layout.slotOffsetMm, wallMm, outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
 }
 
-// A common length is chosen, and predicted, with each slot alone: the
-// half-space coupling lengthens the matched length of 8 WR-90 slots from
-// 13.65 to 13.81 mm, where openEMS, refined until it nearly settles, comes
-// to about 13.70 mm (13.77 and 13.74 mm on its two finest meshes), and the
-// same holds for 8 slots of WR-62. The coupling is for designed arrays.
-bool CoupledPrediction(const Settings& settings)
-{
-    return settings.coupling;
-}
-
 // The array as it is to be cut, for the prediction: through the wall given
 // or the standard tube's, coupled outside the guide when asked.
 analysis::ArrayModel CutModel(const Settings& settings, const Outcome& outcome, bool coupled)
@@ -58,7 +48,12 @@ analysis::ArrayModel CutModel(const Settings& settings, const Outcome& outcome, 
 
 // The common length at which the prediction finds the array best matched,
 // searched around the slot model's resonant length; none without a wall.
-std::optional<MatchedCut> MatchedCutOf(const Settings& settings, const Outcome& outcome)
+// Each slot is taken alone: the half-space coupling lengthens the matched
+// length of 8 WR-90 slots from 13.65 to 13.81 mm, where openEMS, refined
+// until it nearly settles, comes to 13.71 mm, and the same holds in three
+// other arrays (the README). The coupling is for designed arrays.
+std::optional<analysis::MatchedLength> MatchedCutOf(const Settings& settings,
+                                                    const Outcome& outcome)
 {
     const auto wall = design::WallMm(settings.wallMm, settings.waveguide);
     if (!wall) {
@@ -68,13 +63,7 @@ std::optional<MatchedCut> MatchedCutOf(const Settings& settings, const Outcome& 
     if (!resonant) {
         return std::nullopt;
     }
-    const bool coupled = CoupledPrediction(settings);
-    const auto matched =
-        analysis::BestMatchedLength(CutModel(settings, outcome, coupled), *resonant);
-    if (!matched) {
-        return std::nullopt;
-    }
-    return MatchedCut{matched->lengthMm, matched->vswr, coupled};
+    return analysis::BestMatchedLength(CutModel(settings, outcome, false), *resonant);
 }
 
 // A common length is asked for, or each slot designed its own: the slots
@@ -325,7 +314,7 @@ void CheckCut(const Settings& settings, Outcome& outcome)
         }
         return;
     }
-    const analysis::ArrayModel model = CutModel(settings, outcome, CoupledPrediction(settings));
+    const analysis::ArrayModel model = CutModel(settings, outcome, settings.coupling);
     if (!model.cut) {
         // Without the wall the cut cannot be modelled; half-wave slots, the
         // only length then, are mismatched in every full-wave run made.
@@ -346,7 +335,7 @@ void Predict(const Settings& settings, Outcome& outcome)
     if (!settings.analysis || !outcome.layout || outcome.failure) {
         return;
     }
-    const analysis::ArrayModel model = CutModel(settings, outcome, CoupledPrediction(settings));
+    const analysis::ArrayModel model = CutModel(settings, outcome, settings.coupling);
     analysis::AnalysisOptions options = *settings.analysis;
     options.tolerance.sidelobes = outcome.synthesis.has_value();
     auto predicted = analysis::Analyse(model, options);

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/length_fit.h"
+#include "analysis/matched_length.h"
 #include "analysis/sampled_trace.h"
 #include "calc/design_values.h"
 #include "calc/text_fields.h"
@@ -61,20 +62,12 @@ struct Settings {
 // Where the slots' length came from.
 enum class SlotLength { HalfWavelength, Given, Resonant, Tuned, Designed, Matched, Count };
 
-// The common length at which the prediction finds the array as cut best
-// matched at the design frequency, and how it found it.
-struct MatchedCut {
-    double lengthMm;
-    double vswr;  // at the design frequency
-    bool coupled; // with the slots' coupling outside the guide
-};
-
 // The slots as cut mismatched at the design frequency: the VSWR the
 // prediction gives them (none when the wall, and so the cut, is not known)
 // and the length that would match.
 struct Mismatch {
     std::optional<double> vswr{};
-    std::optional<MatchedCut> matched{};
+    std::optional<analysis::MatchedLength> matched{};
 };
 
 // Above this VSWR at the design frequency the slots as cut are warned of.
@@ -143,10 +136,12 @@ struct Outcome {
     std::vector<double> askedVoltages{};
     std::vector<std::string> portChecks{}; // what the checks of the port found
     SlotLength slotLength = SlotLength::HalfWavelength;
-    double halfWavelengthMm = 0.0;       // the design's own, as computed
-    std::optional<double> resonantMm{};  // the slot model's, when asked for
-    std::optional<MatchedCut> matched{}; // when the slots are cut to match
-    std::optional<Mismatch> mismatch{};  // when the slots as cut are mismatched
+    double halfWavelengthMm = 0.0;      // the design's own, as computed
+    std::optional<double> resonantMm{}; // the slot model's, when asked for
+    // The common length at which the prediction, each slot alone, finds the
+    // array as cut best matched at the design frequency, when cut to it.
+    std::optional<analysis::MatchedLength> matched{};
+    std::optional<Mismatch> mismatch{}; // when the slots as cut are mismatched
     // The VSWR at the design frequency of a common length as cut, as the
     // prediction gives it: none for a designed array or an unknown wall.
     std::optional<double> cutVswr{};
