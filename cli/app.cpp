@@ -1,5 +1,6 @@
 #include "cli/app.h"
 
+#include "analysis/match.h"
 #include "calc/design.h"
 #include "calc/error_message.h"
 #include "calc/parse_number.h"
@@ -859,6 +860,27 @@ run::FullWaveObserver TerminalProgress()
     std::_Exit(128 + signal); // for a signal this program is made to ignore
 }
 
+// The report's charts are refused on a paper too small for them before
+// the full-wave run, not after it.
+std::optional<std::string> ReportChartsNotDrawn(const Options& options, const Request& request,
+                                                const DesignValues& values)
+{
+    if (options.reportPath.empty()) {
+        return std::nullopt;
+    }
+    const double f0 = values.Input(InputField::FreqTextbox).value_or(0.0);
+    std::vector<double> sweep = request.run.analysis && !request.run.analysis->sweepMHz.empty()
+                                    ? request.run.analysis->sweepMHz
+                                    : analysis::DefaultSweep(f0);
+    std::ranges::sort(sweep);
+    const ReportChartsAsked asked{f0, std::move(sweep), TitleLines(values, request).front(),
+                                  request.run.fullWave.verify, !options.measuredPath.empty()};
+    if (auto why = WhyReportChartsNotDrawn(asked, request.paper)) {
+        return "--report: " + *why;
+    }
+    return std::nullopt;
+}
+
 // What the environment must allow, found before any work: every file can be
 // written where it is to go, and the full-wave engine is here.
 std::optional<ReportedFailure> Preflight(const Options& options, const Request& request)
@@ -1072,21 +1094,13 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     if (!request) {
         return UsageError(err, request.error());
     }
-    Outcome outcome{run::Calculate(request->run)};
+    Outcome outcome{run::CalculateLayout(request->run)};
     if (outcome.failure && outcome.failure->stage == run::Failure::Stage::ResonantLength) {
         return UsageError(err, "--slot-length resonant: " + outcome.failure->message +
                                    "; give the length in mm instead");
     }
-    if (outcome.failure) {
-        outcome.reported = Reported(*outcome.failure, *request, outcome.values);
-    } else if (outcome.layout) {
-        if (auto why = WhyNotBuildable(options, *request, outcome.values, *outcome.layout)) {
-            if (request->layoutAsked) {
-                return UsageError(err, *why);
-            }
-            outcome.layout.reset(); // the summary alone: the nine figures need no cut
-        }
-    }
+    // The files and the measurement before the slots' design, which can
+    // take seconds: a missing folder is told at once.
     if (!outcome.failure && outcome.layout) {
         outcome.reported = Preflight(options, *request);
         if (!outcome.reported) {
@@ -1098,9 +1112,26 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
             err << kProgram << "error: " << Printable(outcome.reported->message) << "\n";
             return kExitCalculationFailed;
         }
-        if (!outcome.reported) {
-            Work(options, *request, outcome);
+    }
+    if (!outcome.reported) {
+        run::DesignSlots(request->run, outcome);
+    }
+    if (outcome.failure) {
+        outcome.reported = Reported(*outcome.failure, *request, outcome.values);
+    } else if (outcome.layout && !outcome.reported) {
+        auto why = WhyNotBuildable(options, *request, outcome.values, *outcome.layout);
+        if (!why) {
+            why = ReportChartsNotDrawn(options, *request, outcome.values);
         }
+        if (why && request->layoutAsked) {
+            return UsageError(err, *why);
+        }
+        if (why) {
+            outcome.layout.reset(); // the summary alone: the nine figures need no cut
+        }
+    }
+    if (!outcome.failure && outcome.layout && !outcome.reported) {
+        Work(options, *request, outcome);
     }
     if (options.json) {
         PrintJson(options, *request, outcome, out);

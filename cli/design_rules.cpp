@@ -18,25 +18,14 @@ namespace {
 using Rule = std::optional<std::string> (*)(const Options&, const Request&, const DesignValues&,
                                             const design::Layout&);
 
-// The longest slot that will be cut: each slot's own, unless one length
-// is given for all.
-double SlotLengthCut(const Request& request, const design::Layout& layout)
+// The slots as they will be cut: each its own length, unless one length is
+// given for all.
+design::LengthRange LengthsCut(const Request& request, const design::Layout& layout)
 {
-    double longest = layout.slots.empty() ? layout.slotLengthMm : 0.0;
-    for (const design::SlotPlacement& slot : layout.slots) {
-        longest = std::max(longest, slot.lengthMm);
+    if (const auto& given = request.run.fullWave.slotLengthMm) {
+        return {*given, *given};
     }
-    return request.run.fullWave.slotLengthMm.value_or(longest);
-}
-
-// The shortest likewise, for the round ends' rule.
-double ShortestSlotCut(const Request& request, const design::Layout& layout)
-{
-    double shortest = layout.slots.empty() ? layout.slotLengthMm : INFINITY;
-    for (const design::SlotPlacement& slot : layout.slots) {
-        shortest = std::min(shortest, slot.lengthMm);
-    }
-    return request.run.fullWave.slotLengthMm.value_or(shortest);
+    return design::SlotLengthRange(layout);
 }
 
 std::string Mm(double mm)
@@ -47,7 +36,7 @@ std::string Mm(double mm)
 std::optional<std::string> SlotsOverlap(const Options&, const Request& request, const DesignValues&,
                                         const design::Layout& layout)
 {
-    const double length = SlotLengthCut(request, layout);
+    const double length = LengthsCut(request, layout).longestMm;
     if (layout.slots.size() >= 2) {
         const double spacing = layout.slots[1].distanceMm - layout.slots[0].distanceMm;
         if (length > spacing) {
@@ -88,7 +77,7 @@ std::optional<std::string> SlotsPassSideWall(const Options&, const Request&,
 std::optional<std::string> RoundEndsTooShort(const Options&, const Request& request,
                                              const DesignValues&, const design::Layout& layout)
 {
-    const double length = ShortestSlotCut(request, layout);
+    const double length = LengthsCut(request, layout).shortestMm;
     if (request.ends != drawing::SlotEnds::Round || length >= layout.slotWidthMm) {
         return std::nullopt;
     }

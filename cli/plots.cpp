@@ -1,6 +1,7 @@
 #include "cli/plots.h"
 
 #include "cli/analysis_report.h"
+#include "drawing/figures.h"
 #include "drawing/pdf.h"
 #include "drawing/svg.h"
 #include "drawing/table.h"
@@ -416,6 +417,66 @@ std::vector<drawing::TextLine> ReportLinesOf(const std::string& text)
     return lines;
 }
 
+std::expected<std::vector<drawing::Drawing>, std::string>
+ReportChartPages(const std::vector<drawing::ChartSpec>& charts,
+                 const drawing::SmithChartSpec& smith, const drawing::PaperSize& paper)
+{
+    // Landscape on the report's own paper, so they print with the rest;
+    // each numbered as the text names it.
+    const double wide = std::max(paper.widthMm, paper.heightMm);
+    const double high = std::min(paper.widthMm, paper.heightMm);
+    std::vector<drawing::Drawing> pages;
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        drawing::ChartSpec chart = charts[i];
+        chart.title = FigureName(static_cast<ReportFigure>(i)) + ": " + chart.title;
+        auto page = drawing::ChartPage(chart, wide, high);
+        if (!page) {
+            return std::unexpected(page.error());
+        }
+        pages.push_back(*std::move(page));
+    }
+    drawing::SmithChartSpec numbered = smith;
+    numbered.title = FigureName(ReportFigure::Smith) + ": " + smith.title;
+    auto page = drawing::SmithChartPage(numbered, wide, high);
+    if (!page) {
+        return std::unexpected(page.error());
+    }
+    pages.push_back(*std::move(page));
+    return pages;
+}
+
+std::optional<std::string> WhyReportChartsNotDrawn(const ReportChartsAsked& asked,
+                                                   const drawing::PaperSize& paper)
+{
+    // Stand-in curves from end to end of the sweep: the titles, legends and
+    // notes, which decide what fits, are the run's own.
+    const double low = asked.sweepMHz.empty() ? asked.designMHz : asked.sweepMHz.front();
+    const double high = asked.sweepMHz.empty() ? asked.designMHz : asked.sweepMHz.back();
+    const std::vector<analysis::MatchPoint> ends{{low, 0.5, 3.0, 6.0, {0.5, 0.0}},
+                                                 {high, 0.5, 3.0, 6.0, {0.0, 0.5}}};
+    analysis::Analysis prediction{};
+    prediction.sweep.points = ends;
+    fullwave::Verification fullwave{};
+    fullwave.engine = "stand-in"; // named longer than openEMS
+    fullwave.match = ends;
+    analysis::SampledTrace measured{};
+    measured.match = ends;
+    measured.coversDesign = true;
+    const fullwave::Verification* run = asked.fullWave ? &fullwave : nullptr;
+    const analysis::SampledTrace* trace = asked.measured ? &measured : nullptr;
+    const auto pages =
+        ReportChartPages({MatchChart(prediction, asked.designMHz, run, asked.design, trace),
+                          PatternChart(prediction, run, asked.design)},
+                         SmithChart(prediction, asked.designMHz, run, asked.design, trace), paper);
+    if (pages) {
+        return std::nullopt;
+    }
+    return fmt::format("{} paper ({} x {} mm) is too small for the report's charts: {}; give a "
+                       "larger paper",
+                       paper.name, drawing::FormatMm(paper.widthMm),
+                       drawing::FormatMm(paper.heightMm), pages.error());
+}
+
 std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
 {
     const auto shop = drawing::BuildShopDrawing(c.shop);
@@ -428,22 +489,16 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
     const std::vector<drawing::Drawing> text = drawing::TextPages(c.text, c.paper, {}, false);
     const std::vector<drawing::Drawing> taper =
         c.taper ? drawing::TablePages(*c.taper, c.paper, false) : std::vector<drawing::Drawing>{};
+    const auto charts = ReportChartPages(c.charts, c.smith, c.paper);
+    if (!charts) {
+        return std::unexpected(charts.error());
+    }
     drawing::PdfDocument document;
     const std::string title = "Pelorin report: " + c.design;
     document.Describe(title, "The design, its cutting list, the prediction with its plots, and "
                              "the true-scale template");
-    // The charts and the measurement landscape on the report's own paper,
-    // so they print with the rest; each numbered as the text names it.
-    const double wide = std::max(c.paper.widthMm, c.paper.heightMm);
-    const double high = std::min(c.paper.widthMm, c.paper.heightMm);
-    drawing::SmithChartSpec numberedSmith = c.smith;
-    numberedSmith.title = FigureName(ReportFigure::Smith) + ": " + c.smith.title;
-    const auto smith = drawing::SmithChartPage(numberedSmith, wide, high);
-    if (!smith) {
-        return std::unexpected(smith.error());
-    }
     const int pageCount =
-        static_cast<int>(text.size() + taper.size() + c.charts.size() + 1 + (c.measured ? 1 : 0)) +
+        static_cast<int>(text.size() + taper.size() + charts->size() + (c.measured ? 1 : 0)) +
         drawing::ShopDrawingPageCount(*shop, c.paper);
     // The report's own pages are no drawing: "mm, 1:1" heads only the
     // template's.
@@ -454,18 +509,12 @@ std::expected<std::string, std::string> ReportPdf(const ReportContents& c)
     for (const drawing::Drawing& page : taper) {
         document.AddPage(page);
     }
-    for (std::size_t i = 0; i < c.charts.size(); ++i) {
-        drawing::ChartSpec chart = c.charts[i];
-        chart.title = FigureName(static_cast<ReportFigure>(i)) + ": " + chart.title;
-        const auto page = drawing::ChartPage(chart, wide, high);
-        if (!page) {
-            return std::unexpected(page.error());
-        }
-        document.AddPage(*page);
+    for (const drawing::Drawing& page : *charts) {
+        document.AddPage(page);
     }
-    document.AddPage(*smith);
     if (c.measured) {
-        document.AddPage(MeasurementPage(*c.measured, wide, high));
+        document.AddPage(MeasurementPage(*c.measured, std::max(c.paper.widthMm, c.paper.heightMm),
+                                         std::min(c.paper.widthMm, c.paper.heightMm)));
     }
     document.SetRunningHead("Pelorin report: " + c.head + "; template, mm, 1:1", pageCount);
     if (auto added = drawing::AppendShopDrawing(document, *shop, c.paper); !added) {

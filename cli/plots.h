@@ -78,4 +78,24 @@ struct ReportContents {
 };
 std::expected<std::string, std::string> ReportPdf(const ReportContents& contents);
 
+// The report's chart pages, numbered, landscape on its paper: the match,
+// the pattern, then the Smith chart.
+std::expected<std::vector<drawing::Drawing>, std::string>
+ReportChartPages(const std::vector<drawing::ChartSpec>& charts,
+                 const drawing::SmithChartSpec& smith, const drawing::PaperSize& paper);
+
+// What the report's charts will show, known before any work.
+struct ReportChartsAsked {
+    double designMHz;
+    std::vector<double> sweepMHz; // in rising order; empty: the design frequency alone
+    std::string design;           // the design named, as in their titles
+    bool fullWave = false;
+    bool measured = false;
+};
+
+// Why the report's charts would not fit its paper, in words; nothing when
+// they will.
+std::optional<std::string> WhyReportChartsNotDrawn(const ReportChartsAsked& asked,
+                                                   const drawing::PaperSize& paper);
+
 } // namespace pelorin::cli

@@ -425,7 +425,7 @@ PlaceSmithChart(Drawing& page, const SmithChartSpec& chart, const Box& area)
         LayOutChartTitle(chart.title, chart.subtitle, {area.minX, area.maxY}, area.Width());
     const double top = title.bottomMm - 3.0; // where the space under the title starts
     const double height = top - area.minY;
-    const double diameter =
+    double diameter =
         std::min(height, area.Width() - kColumnGapMm - kMinColumnMm) - 2.0 * kLabelRoomMm;
     if (!(diameter >= 2.0 * kMinRadiusMm)) {
         return std::unexpected(std::string("the Smith chart's area is too small for the chart "
@@ -433,17 +433,27 @@ PlaceSmithChart(Drawing& page, const SmithChartSpec& chart, const Box& area)
     }
     // Drawn apart and added whole, so a refusal leaves the page as it was.
     Drawing drawn;
+    // On a small page a long legend takes width from the chart, which
+    // shrinks until the legend fits beside it or reaches its least size.
+    for (;;) {
+        drawn = Drawing{};
+        const Box column{area.minX + diameter + 2.0 * kLabelRoomMm + kColumnGapMm, area.minY,
+                         area.maxX, top};
+        const auto fits = DrawColumn(drawn, chart, column);
+        if (fits) {
+            break;
+        }
+        if (diameter <= 2.0 * kMinRadiusMm) {
+            return std::unexpected(fits.error());
+        }
+        diameter = std::max(2.0 * kMinRadiusMm, 0.9 * diameter);
+    }
     for (const Text& line : title.lines) {
         drawn.Add(Layer::Paper, line);
     }
     const SmithPlacement placed{
         {area.minX + kLabelRoomMm + diameter / 2.0, area.minY + (top - area.minY) / 2.0},
         diameter / 2.0};
-    const Box column{area.minX + diameter + 2.0 * kLabelRoomMm + kColumnGapMm, area.minY, area.maxX,
-                     top};
-    if (auto fits = DrawColumn(drawn, chart, column); !fits) {
-        return std::unexpected(fits.error());
-    }
     Obstacles obstacles{placed.centre, placed.radiusMm};
     obstacles.labels = DrawGrid(drawn, placed);
     obstacles.traces = DrawTraces(drawn, chart, placed);

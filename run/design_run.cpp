@@ -299,7 +299,7 @@ void CompareWithResonant(const analysis::ArrayModel& model, Outcome& outcome)
 
 } // namespace
 
-Outcome Calculate(const Settings& settings)
+Outcome CalculateLayout(const Settings& settings)
 {
     Outcome outcome{.fields = TextFields(settings.texts)};
     if (const auto done = RunCalculate(outcome.fields, outcome.values); !done) {
@@ -329,6 +329,14 @@ Outcome Calculate(const Settings& settings)
         design::CutEverySlot(*outcome.layout, *resonant);
         outcome.slotLength = SlotLength::Resonant;
     }
+    return outcome;
+}
+
+void DesignSlots(const Settings& settings, Outcome& outcome)
+{
+    if (!outcome.layout || outcome.failure) {
+        return;
+    }
     if (settings.taper.kind != taper::Kind::Uniform || settings.coupling) {
         Synthesize(settings, outcome);
     } else if (!LengthAsked(settings)) {
@@ -338,6 +346,12 @@ Outcome Calculate(const Settings& settings)
             outcome.slotLength = SlotLength::Matched;
         }
     }
+}
+
+Outcome Calculate(const Settings& settings)
+{
+    Outcome outcome = CalculateLayout(settings);
+    DesignSlots(settings, outcome);
     return outcome;
 }
 

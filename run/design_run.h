@@ -153,8 +153,15 @@ struct Outcome {
 };
 
 // The nine figures and the warnings, and the layout when asked, its slots
-// cut to the slot model's resonant length when asked: quick, and all that
-// the rules which need the design look at.
+// cut to the slot model's resonant length when asked: quick, so that the
+// files and the measurement can be checked before DesignSlots' work.
+Outcome CalculateLayout(const Settings& settings);
+
+// Each slot's length, and its offset for a designed array: Elliott's design
+// (seconds for a thousand coupled slots), or the common matched length.
+void DesignSlots(const Settings& settings, Outcome& outcome);
+
+// Both: all that the rules which need the design look at.
 Outcome Calculate(const Settings& settings);
 
 // Whether the slots as they will be cut, their length settled, are matched

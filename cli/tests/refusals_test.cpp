@@ -191,6 +191,35 @@ TEST_F(Refusals, files_are_checked_together_before_any_work)
     }
 }
 
+// A report's charts that cannot fit its paper are refused before the engine
+// runs, not after minutes of it; a paper that holds them is no refusal.
+TEST_F(Refusals, a_report_paper_too_small_for_its_charts_is_refused_before_the_engine)
+{
+    const std::string runs = PathOf("runs");
+    const Environment engine({{"PELORIN_FULLWAVE_SCRIPT", STUB_ENGINE},
+                              {"XDG_CACHE_HOME", PathOf("cache")},
+                              {"COUNT_FILE", runs}});
+    const auto report = With(kEightSlots, {"--verify", "--mesh", "coarse", "--slot-length", "14",
+                                           "--report", PathOf("r.pdf")});
+    {
+        const Environment paper({{std::string("PAPERSIZE"), std::string("a6")}});
+        const auto run = RunCli(report);
+        EXPECT_EQ(run.status, kExitUsage) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("--report: a6 paper (105.00 x 148.00 mm) is too small for the "
+                               "report's charts: "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(runs)) << "the engine ran first";
+        EXPECT_FALSE(fs::exists(PathOf("r.pdf")));
+    }
+    Save("vna.s1p", "# MHz S RI R 50\n10300 0.1 0.0\n10400 0.05 0.0\n");
+    const Environment paper({{std::string("PAPERSIZE"), std::string("a5")}});
+    const auto run = RunCli(With(report, {"--measured", PathOf("vna.s1p")}));
+    EXPECT_EQ(run.status, kExitSuccess) << run.err;
+    EXPECT_TRUE(fs::exists(PathOf("r.pdf")));
+}
+
 // The builder's measurement is never an output: an option that names its
 // file, by any path to it, is a usage error before any work, --force or not.
 TEST_F(Refusals, the_measurement_is_never_written_over)
