@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -125,6 +126,9 @@ struct Text {
     VAlign vAlign = VAlign::Baseline; // Top and Middle refer to the capital height
     double angleDeg = 0.0;            // counter-clockwise
     bool bold = false;
+    // What the text is the figure of, such as its dimension's line: a page
+    // that shows the text shows this too, wherever the text is moved.
+    std::optional<Box> figureOf{};
 };
 
 using Geometry = std::variant<Line, Polyline, Circle, Rectangle, Text>;

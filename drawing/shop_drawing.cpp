@@ -467,6 +467,7 @@ void DrawOffset(Drawing& d, Extent& extent, Obstacles& clear, const ShopDrawingI
                           label,
                           way > 0.0 ? HAlign::Left : HAlign::Right,
                           VAlign::Baseline};
+                text.figureOf = Box{x - 0.6, std::min(0.0, y), x + 0.6, std::max(0.0, y)};
                 const Box box = TextExtent(text);
                 const Box room{box.minX - gap, box.minY - gap, box.maxX + gap, box.maxY + gap};
                 if (!clear.TextClear(room)) {

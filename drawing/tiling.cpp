@@ -696,24 +696,45 @@ Drawing ClearOfTileLines(const Drawing& drawing, TilePlan& plan)
     }
     std::vector<Box> boxes = BoxesOf(drawing);
     BoxIndex index(boxes);
+    std::vector<std::size_t> dropped;
     for (std::size_t i = 0; i < shown.shapes.size(); ++i) {
         auto* text = std::get_if<Text>(&shown.shapes[i].geometry);
         if (text == nullptr) {
             continue;
         }
         const Box ink = InkExtent(shown.shapes[i]);
-        const std::vector<double> alongX = MovesClear(xs, ink.minX, ink.maxX, ink.Width() + 1.0);
+        const Box own = boxes[i];
+        const auto shifted = [&](double dx, double dy) {
+            return Box{own.minX + dx, own.minY + dy, own.maxX + dx, own.maxY + dy};
+        };
+        // A figure is never on a page without what it measures, where it
+        // would read as a neighbouring slot's.
+        const auto withWhatItMeasures = [&](const Box& at) {
+            return !text->figureOf || std::ranges::none_of(plan.tiles, [&](const Tile& tile) {
+                return Meets(at, tile.model) && !Meets(*text->figureOf, tile.model);
+            });
+        };
+        std::vector<double> alongX = MovesClear(xs, ink.minX, ink.maxX, ink.Width() + 1.0);
         const std::vector<double> alongY =
             MovesClear(ys, ink.minY, ink.maxY, ink.Height() / 2.0 + 1.0);
-        if ((alongX.size() == 1 && alongX.front() == 0.0 && alongY.size() == 1 &&
-             alongY.front() == 0.0)) {
+        const bool crossed = !(alongX.size() == 1 && alongX.front() == 0.0 && alongY.size() == 1 &&
+                               alongY.front() == 0.0);
+        const bool parted = !withWhatItMeasures(own);
+        if (!crossed && !parted) {
             continue;
         }
-        const Box own = boxes[i];
+        if (text->figureOf) {
+            // Or across its dimension, the same distance on the other side.
+            const Box& line = *text->figureOf;
+            alongX.push_back(line.minX + line.maxX - own.minX - own.maxX);
+        }
         // What the text meets where it is, such as its own dimension's line
         // and ticks, it may still meet moved; nothing else.
         const auto clear = [&](double dx, double dy) {
-            const Box moved{own.minX + dx, own.minY + dy, own.maxX + dx, own.maxY + dy};
+            const Box moved = shifted(dx, dy);
+            if (!withWhatItMeasures(moved)) {
+                return false;
+            }
             for (const Box& other : index.Near(moved)) {
                 if (Meets(moved, other) && !Meets(own, other)) {
                     return false;
@@ -721,16 +742,23 @@ Drawing ClearOfTileLines(const Drawing& drawing, TilePlan& plan)
             }
             return true;
         };
-        [&] {
+        const bool placed = [&] {
             for (const double dx : alongX) {
                 for (const double dy : alongY) {
                     if (clear(dx, dy)) {
                         text->at = Point{text->at.x + dx, text->at.y + dy};
-                        return;
+                        return true;
                     }
                 }
             }
+            return false;
         }();
+        if (!placed && parted) {
+            dropped.push_back(i); // the cutting list gives every slot's figures
+        }
+    }
+    for (auto i = dropped.rbegin(); i != dropped.rend(); ++i) {
+        shown.shapes.erase(shown.shapes.begin() + static_cast<std::ptrdiff_t>(*i));
     }
     plan.avoid = BoxesOf(shown);
     return shown;

@@ -77,7 +77,9 @@ TilePlan PlanTiles(const Drawing& drawing, const PaperSize& paper);
 // clears it and by no more than half its own size, to the side of the line
 // where it then meets nothing of the drawing: wholly on one page, or
 // wholly in an overlap, which both of its pages show alike. A text that
-// cannot be moved so stays where it is. The plan's `avoid` is brought up
+// cannot be moved so stays where it is. A dimension's figure (figureOf) is
+// kept off every page that does not show its dimension, moved across the
+// dimension where it must, or left out where nothing serves. The plan's `avoid` is brought up
 // to date, so that the overlaps' marks keep clear of the texts' new places.
 Drawing ClearOfTileLines(const Drawing& drawing, TilePlan& plan);
 

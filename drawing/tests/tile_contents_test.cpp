@@ -232,6 +232,32 @@ TEST_P(TiledDrawing, carries_on_each_page_exactly_the_labels_that_fall_on_it)
     }
 }
 
+// A figure moved clear of a page's lines stays on the pages of what it
+// measures: a page that shows an offset's figure whole shows its dimension,
+// so that it never reads as a neighbouring slot's.
+TEST_P(TiledDrawing, shows_each_figure_with_what_it_measures)
+{
+    const ShopDrawing shop = GetParam().shop();
+    TilePlan plan = PlanTiles(shop.sheet, GetParam().paper);
+    const Drawing shown = ClearOfTileLines(shop.sheet, plan);
+    int figures = 0;
+    for (const Shape& shape : shown.shapes) {
+        const auto* text = std::get_if<Text>(&shape.geometry);
+        if (text == nullptr || !text->figureOf) {
+            continue;
+        }
+        ++figures;
+        for (std::size_t t = 0; t < plan.tiles.size(); ++t) {
+            const Box& tile = plan.tiles[t].model;
+            if (Within(BoxOfText(*text), tile)) {
+                EXPECT_TRUE(Meet(*text->figureOf, tile))
+                    << '"' << text->text << "\" on page " << t + 1 << " without its dimension";
+            }
+        }
+    }
+    EXPECT_GT(figures, 0) << "no offset is dimensioned";
+}
+
 // What crosses the edge between two neighbours is painted on both: the
 // slots, their crosses and labels, the tube's lines.
 TEST_P(TiledDrawing, paints_what_crosses_a_tiles_edge_on_both_pages)
