@@ -653,7 +653,11 @@ std::string Recommendation(const Outcome& outcome)
     if (const auto& m = outcome.measurement; m && m->fit) {
         if (!m->fit->Trusted()) {
             const MeasuredFigures figures = MeasuredFiguresOf(outcome, f0);
-            return "measure again before changing the slots: " + figures.advice.back();
+            std::string why = figures.advice.back();
+            if (why.ends_with('.')) {
+                why.pop_back(); // the summary ends the line itself
+            }
+            return "measure again before changing the slots: " + why;
         }
         if (m->actingFactor) {
             const double percent = 100.0 * (*m->actingFactor - 1.0);
@@ -673,9 +677,11 @@ std::string Recommendation(const Outcome& outcome)
                                    Fixed(f0, 2));
             }
             if (change > 0.0) {
+                // The half to a micrometre, so that the two ends add up
+                // to the trim as printed.
                 return fmt::format("trim {} mm, {} mm from each end of every slot, to {} mm, as "
                                    "the fit to the measurement advises",
-                                   Fixed(change, 2), Fixed(change / 2.0, 2),
+                                   Fixed(change, 2), Fixed(change / 2.0, 3),
                                    Fixed(*m->adviseCutMm, 2));
             }
             return fmt::format("cut to {} mm: these slots act {} mm too long, and a slot once cut "

@@ -383,6 +383,105 @@ TEST_F(Plots, a_report_of_a_measurement_tabulates_it_beside_the_prediction)
 // a column of full wave's figures, as the JSON gives them.
 class PlotsWithFullWave : public testing::StubEngineFolder {};
 
+// The report's one line of advice follows what the run knows: the
+// measurement's fit first, then full wave, then the predicted cut. The
+// measured tubes are the prediction of slots cut longer or shorter than
+// the design's 13.65 mm, as an analyser would give them.
+struct AdviceCase {
+    const char* name;
+    std::vector<std::string> args; // after the design; "M/" names a measured file
+    bool customGuide = false;
+    const char* advises = "";
+};
+
+class ReportAdvice : public testing::StubEngineFolder,
+                     public ::testing::WithParamInterface<AdviceCase> {};
+
+TEST_P(ReportAdvice, follows_what_the_run_knows)
+{
+    std::vector<std::string> args =
+        GetParam().customGuide ? std::vector<std::string>{"--slots", "8", "--freq", "10368"}
+                               : kDesign;
+    for (const std::string& arg : GetParam().args) {
+        if (!arg.starts_with("M/")) {
+            args.push_back(arg);
+            continue;
+        }
+        const std::string name = arg.substr(2);
+        const std::string path = PathOf(name + ".s1p");
+        if (name == "flat") {
+            std::ofstream(path) << "# MHz S RI R 50\n10300 0.9 0.0\n10310 0.9 0.0\n";
+        } else {
+            const auto written = RunCli(DesignWith(
+                name == "same"
+                    ? std::vector<std::string>{"--touchstone", path}
+                    : std::vector<std::string>{"--slot-length", name == "long" ? "13.9" : "13.4",
+                                               "--touchstone", path}));
+            ASSERT_EQ(written.status, kExitSuccess) << written.err;
+        }
+        args.push_back(path);
+    }
+    args.insert(args.end(), {"--report", PathOf("r.pdf")});
+    const auto run = RunCli(args);
+    ASSERT_EQ(run.status, kExitSuccess) << run.err;
+    const std::string summary =
+        OneSpaced(Shell(fmt::format("{} -f 1 -l 2 {} -", PDFTOTEXT, PathOf("r.pdf"))));
+    const std::size_t at = summary.find("Recommendation: ");
+    ASSERT_NE(at, std::string::npos) << summary;
+    const std::string advice = summary.substr(at, summary.find(". ", at) + 1 - at);
+    EXPECT_NE(advice.find(GetParam().advises), std::string::npos) << advice;
+    EXPECT_EQ(advice.find(".."), std::string::npos) << advice;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportAdvice,
+    ::testing::Values(
+        AdviceCase{"the_cut",
+                   {},
+                   false,
+                   "cut to 13.65 mm, as the template shows, and measure the tube (--measured)"},
+        AdviceCase{"a_mismatched_length",
+                   {"--slot-length", "14"},
+                   false,
+                   "cut to 13.65 mm (--slot-length matched), not 14.00 mm, predicted at VSWR "
+                   "1.514."},
+        AdviceCase{"an_unknown_wall",
+                   {"--wide", "0.9", "--narrow", "0.4", "--slot-length", "half-wave"},
+                   true,
+                   "give the wall (--wall), so that the slot model finds the length that matches"},
+        AdviceCase{"a_taper",
+                   {"--taper", "taylor:25"},
+                   false,
+                   "cut each slot to its own offset and length, 13."},
+        AdviceCase{"a_full_wave_mismatch",
+                   {"--verify", "--mesh", "coarse", "--slot-length", "15"},
+                   false,
+                   "tune the length in full wave before cutting (--tune --verify --slot-length "
+                   "tuned): full wave finds VSWR"},
+        // Slots that act long cannot be trimmed: a new tube, cut shorter.
+        AdviceCase{"slots_measured_long",
+                   {"--measured", "M/long"},
+                   false,
+                   "cut to 13.40 mm: these slots act 0.25 mm too long"},
+        AdviceCase{"slots_measured_short",
+                   {"--measured", "M/short"},
+                   false,
+                   "trim 0.25 mm, 0.126 mm from each end of every slot, to 13.90 mm"},
+        AdviceCase{"slots_measured_matched",
+                   {"--measured", "M/same"},
+                   false,
+                   "keep the slots as cut: the tube as measured matches at 10368.00 MHz."},
+        AdviceCase{"a_taper_measured_long",
+                   {"--taper", "taylor:25", "--measured", "M/long"},
+                   false,
+                   "% shorter, the longest to"},
+        AdviceCase{"a_flat_measurement",
+                   {"--measured", "M/flat"},
+                   false,
+                   "measure again before changing the slots: Do not trust this fit: the trace is "
+                   "flat"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(PlotsWithFullWave, the_smith_chart_and_the_measurement_table_take_full_wave_too)
 {
     WriteMeasurement(PathOf("m.s1p"));
