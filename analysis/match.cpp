@@ -80,14 +80,14 @@ LineState Carry(const GuideLine& line, const GuideAtFrequency& guide, double mhz
                           guide.phaseConstantPerMm, voltages);
 }
 
-// Slots of more distinct cuts than a grid has nodes, as a long taper has,
-// are read from grids: 120 runs of the slot model a frequency step, not
-// one for each cut.
+// Slots of more distinct cuts than a grid costs, as a long taper has, are
+// read from grids. A grid's offsets come almost free at each of its
+// lengths (slot::RespondAtOffsets), so it costs about twice as many runs of
+// the slot model as it has lengths, a frequency step, not one for each cut.
 void GridIfMany(AdmittanceTable& table, std::span<const double> offsetsMm,
                 std::span<const double> lengthsMm)
 {
-    constexpr std::size_t kGridRuns =
-        synthesis::ResponseGrid::kOffsetNodes * synthesis::ResponseGrid::kLengthNodes;
+    constexpr std::size_t kGridRuns = 2 * synthesis::ResponseGrid::kLengthNodes;
     std::set<std::pair<double, double>> distinct;
     for (std::size_t n = 0; n < offsetsMm.size(); ++n) {
         distinct.emplace(std::fabs(offsetsMm[n]), lengthsMm[n]);

@@ -44,7 +44,7 @@ public:
     // ranges from its own grid of the slot model (synthesis::ResponseGrid),
     // built when the step is first read: within 1e-5 of the model's
     // admittance over a taper's offsets and a fifth of its length (3e-6 in
-    // WR-90), the field within 1e-4 of itself, and 120 runs of the model a
+    // WR-90), the field within 1e-4 of itself, and about 20 runs of the model a
     // step however many slots there are, instead of one for each slot alike.
     using Range = synthesis::ResponseGrid::Range;
     void ReadFromGrids(Range offsetsMm, Range lengthsMm);

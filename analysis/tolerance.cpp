@@ -68,14 +68,22 @@ CutSlots CutSlotsOf(const ArrayModel& model, double toleranceMm)
         const double length = LengthOf(model, site);
         auto found = byCut.find({x, length});
         if (found == byCut.end()) {
-            CutSlot slot{at(x, length, cut.widthMm), {}};
+            // The offset's moves with the slot as it is, at once: the model's
+            // costly part does not depend on the offset.
+            const std::array<double, 3> offsets{x, x + h, x - h};
+            const std::vector<slot::Response> shifted = slot::RespondAtOffsets(
+                {model.wideMm, model.narrowMm}, {length, cut.widthMm, 0.0, cut.wallMm}, offsets,
+                model.designFrequencyMHz);
+            CutSlot slot{shifted[0].admittance, {}};
             for (std::size_t error = 0; error < kErrors; ++error) {
                 std::array<double, kErrors> plus{x, length, cut.widthMm};
                 std::array<double, kErrors> minus = plus;
                 plus[error] += h;
                 minus[error] -= h;
-                const auto up = at(plus[0], plus[1], plus[2]);
-                const auto down = at(minus[0], minus[1], minus[2]);
+                const auto up =
+                    error == kOffset ? shifted[1].admittance : at(plus[0], plus[1], plus[2]);
+                const auto down =
+                    error == kOffset ? shifted[2].admittance : at(minus[0], minus[1], minus[2]);
                 slot.moves[error] = {(up - down) / (2.0 * h),
                                      (up - 2.0 * slot.admittance + down) / (2.0 * h * h)};
             }

@@ -82,6 +82,19 @@ double QCoth(double q2, double b)
     return 1.0 / b;
 }
 
+// km^2 coth(q b) / q - q coth(q b), the local part's sum over n: for the
+// many modes that decay, with one exponential.
+double LocalTerm(double km2, double q2, double b)
+{
+    if (q2 > 1e-18) {
+        const double q = std::sqrt(q2);
+        const double e = std::exp(-2.0 * q * b);
+        const double coth = (1.0 + e) / (1.0 - e);
+        return coth * (km2 / q - q);
+    }
+    return km2 * CothOverQ(q2, b) - QCoth(q2, b);
+}
+
 // The integral of sin(alpha_q u) exp(-gamma u) over the slot.
 Complex EndIntegral(const Problem& s, int q, Complex gamma)
 {
@@ -129,27 +142,29 @@ private:
 // alpha_p^2) / (gamma^2 + alpha_p^2), whose sum over n decays only as 1/n^2
 // and is done in closed form (the sum of 1 / (q^2 + (n pi / b)^2) over all n
 // is b coth(q b) / q), and an end part, which decays as 1/n^3 and 1/m^3 and
-// is summed term by term.
-Matrix GuideAdmittance(const Problem& s)
+// is summed term by term. The offset enters only as each mode m's weight,
+// so the terms are kept per m, to be weighted for any offset.
+struct GuideTerms {
+    std::vector<Complex> local; // mode m's diagonal, modes entries a mode
+    std::vector<Matrix> ends;   // mode m's end part, m to alongNarrow
+};
+
+GuideTerms GuideTermsOf(const Problem& s)
 {
-    Matrix y(s.modes);
+    GuideTerms terms{std::vector<Complex>(static_cast<std::size_t>((s.across + 1) * s.modes)), {}};
     Vector ends(s.modes);
     const double k2 = s.k * s.k;
     for (int m = 0; m <= s.across; ++m) {
-        const double c = WidthAverage(s, m);
-        const double weight = (m == 0 ? 1.0 : 2.0) / s.a * c * c;
-        if (weight == 0.0) {
-            continue;
-        }
         const double km2 = std::pow(m * kPi / s.a, 2.0);
         for (int p = 1; p <= s.modes; ++p) {
             const double q2 = km2 - k2 + s.Alpha(p) * s.Alpha(p);
-            const double local = km2 * CothOverQ(q2, s.b) - QCoth(q2, s.b);
-            y(p - 1, p - 1) -= weight * (s.L / 2.0) * local;
+            const double local = LocalTerm(km2, q2, s.b);
+            terms.local[static_cast<std::size_t>(m * s.modes + p - 1)] = (s.L / 2.0) * local;
         }
         if (m > s.alongNarrow) {
             continue; // the end part has long since died away in m
         }
+        Matrix& y = terms.ends.emplace_back(s.modes);
         for (int n = 0; n <= s.alongNarrow; ++n) {
             const double kc2 = km2 + std::pow(n * kPi / s.b, 2.0);
             if (kc2 == 0.0) {
@@ -163,16 +178,42 @@ Matrix GuideAdmittance(const Problem& s)
             for (int p = 1; p <= s.modes; ++p) {
                 ends[p - 1] = s.Alpha(p) / (g2 + s.Alpha(p) * s.Alpha(p));
             }
-            const Complex common = weight * (n == 0 ? 1.0 : 2.0) / s.b * kc2 / gamma;
+            const Complex common = (n == 0 ? 1.0 : 2.0) / s.b * kc2 / gamma;
             const std::array<Complex, 2> byParity{common * (1.0 + decay), common * (1.0 - decay)};
             for (int p = 1; p <= s.modes; ++p) {
                 for (int q = p; q <= s.modes; q += 2) {
                     const Complex term = byParity[q % 2 == 0 ? 1 : 0] * ends[p - 1] * ends[q - 1];
-                    y(q - 1, p - 1) -= term;
+                    y(q - 1, p - 1) += term;
                     if (q != p) {
-                        y(p - 1, q - 1) -= term;
+                        y(p - 1, q - 1) += term;
                     }
                 }
+            }
+        }
+    }
+    return terms;
+}
+
+// The terms weighted for the slot's offset.
+Matrix GuideAdmittance(const Problem& s, const GuideTerms& terms)
+{
+    Matrix y(s.modes);
+    for (int m = 0; m <= s.across; ++m) {
+        const double c = WidthAverage(s, m);
+        const double weight = (m == 0 ? 1.0 : 2.0) / s.a * c * c;
+        if (weight == 0.0) {
+            continue;
+        }
+        for (int p = 0; p < s.modes; ++p) {
+            y(p, p) -= weight * terms.local[static_cast<std::size_t>(m * s.modes + p)];
+        }
+        if (m > s.alongNarrow) {
+            continue;
+        }
+        const Matrix& ends = terms.ends[static_cast<std::size_t>(m)];
+        for (int q = 0; q < s.modes; ++q) {
+            for (int p = 0; p < s.modes; ++p) {
+                y(q, p) -= weight * ends(q, p);
             }
         }
     }
@@ -335,12 +376,14 @@ Problem ProblemOf(const Guide& guide, const Cut& cut, double frequencyMHz, const
 
 } // namespace
 
-Response Respond(const Guide& guide, const Cut& cut, double frequencyMHz, const Accuracy& accuracy)
+namespace {
+
+// The response once the half space's matrix, which the offset leaves alone,
+// and the guide's terms are known.
+Response RespondWith(const Problem& s, const GuideTerms& terms, const Matrix& outside)
 {
-    const Problem s = ProblemOf(guide, cut, frequencyMHz, accuracy);
     const int modes = s.modes;
-    const Matrix inside = GuideAdmittance(s);
-    const Matrix outside = HalfSpaceAdmittance(s);
+    const Matrix inside = GuideAdmittance(s, terms);
 
     // The aperture fields of both faces, coupled through the wall: each
     // sinusoid is a mode of the slot's own cross-section, a line of length t.
@@ -383,6 +426,30 @@ Response Respond(const Guide& guide, const Cut& cut, double frequencyMHz, const 
         response.innerField.push_back(field[p] / (1.0 + reflection));
     }
     return response;
+}
+
+} // namespace
+
+Response Respond(const Guide& guide, const Cut& cut, double frequencyMHz, const Accuracy& accuracy)
+{
+    const Problem s = ProblemOf(guide, cut, frequencyMHz, accuracy);
+    return RespondWith(s, GuideTermsOf(s), HalfSpaceAdmittance(s));
+}
+
+std::vector<Response> RespondAtOffsets(const Guide& guide, const Cut& cut,
+                                       std::span<const double> offsetsMm, double frequencyMHz,
+                                       const Accuracy& accuracy)
+{
+    Problem s = ProblemOf(guide, cut, frequencyMHz, accuracy);
+    const GuideTerms terms = GuideTermsOf(s);
+    const Matrix outside = HalfSpaceAdmittance(s);
+    std::vector<Response> responses;
+    responses.reserve(offsetsMm.size());
+    for (const double offset : offsetsMm) {
+        s.xs = guide.wideMm / 2.0 + offset;
+        responses.push_back(RespondWith(s, terms, outside));
+    }
+    return responses;
 }
 
 std::complex<double> Admittance(const Guide& guide, const Cut& cut, double frequencyMHz,

@@ -15,6 +15,7 @@
 
 #include <complex>
 #include <expected>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ struct Response {
 
 Response Respond(const Guide& guide, const Cut& cut, double frequencyMHz,
                  const Accuracy& accuracy = {});
+
+// The same slot, the cut's own offset aside, at each of these offsets: the
+// half space's part and the guide's modes are found once for them all, so
+// that each further offset costs a small fraction of a response.
+std::vector<Response> RespondAtOffsets(const Guide& guide, const Cut& cut,
+                                       std::span<const double> offsetsMm, double frequencyMHz,
+                                       const Accuracy& accuracy = {});
 
 // The outer face's field as the one sinusoid sin(pi u / L) that radiates as
 // it does broadside: the odd sinusoids' amplitudes weighted by their moments.

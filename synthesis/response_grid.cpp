@@ -1,5 +1,6 @@
 #include "synthesis/response_grid.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -42,14 +43,25 @@ ResponseGrid::ResponseGrid(const slot::Guide& guide, double widthMm, double wall
                            double frequencyMHz, Range offsetMm, Range lengthMm)
     : wideMm_(guide.wideMm), offsets_(offsetMm), lengths_(lengthMm)
 {
+    std::array<double, kOffsetNodes> offsets{};
     for (int i = 0; i < kOffsetNodes; ++i) {
-        const double x = Node(offsets_, i, kOffsetNodes);
-        const double s = Shape(x);
-        for (int j = 0; j < kLengthNodes; ++j) {
-            const double l = Node(lengths_, j, kLengthNodes);
-            const slot::Response r = slot::Respond(guide, {l, widthMm, x, wallMm}, frequencyMHz);
-            impedance_.push_back(s * s / r.admittance);
-            voltageOverAdmittance_.push_back(s * slot::RadiatingVoltage(r) / r.admittance);
+        offsets[static_cast<std::size_t>(i)] = Node(offsets_, i, kOffsetNodes);
+    }
+    // A length's responses at every offset at once: the model's costly part
+    // does not depend on the offset.
+    constexpr auto kNodes = static_cast<std::size_t>(kOffsetNodes * kLengthNodes);
+    impedance_.resize(kNodes);
+    voltageOverAdmittance_.resize(kNodes);
+    for (int j = 0; j < kLengthNodes; ++j) {
+        const double l = Node(lengths_, j, kLengthNodes);
+        const std::vector<slot::Response> responses =
+            slot::RespondAtOffsets(guide, {l, widthMm, 0.0, wallMm}, offsets, frequencyMHz);
+        for (int i = 0; i < kOffsetNodes; ++i) {
+            const slot::Response& r = responses[static_cast<std::size_t>(i)];
+            const double s = Shape(offsets[static_cast<std::size_t>(i)]);
+            const auto at = static_cast<std::size_t>(i * kLengthNodes + j);
+            impedance_[at] = s * s / r.admittance;
+            voltageOverAdmittance_[at] = s * slot::RadiatingVoltage(r) / r.admittance;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace pelorin::slot {
 namespace {
@@ -109,6 +110,34 @@ TEST(Admittance, is_passive_mirrored_and_vanishes_on_the_centreline)
             Cut centred = right;
             centred.offsetMm = 0.0;
             EXPECT_LT(std::abs(Admittance(kWr90.guide, centred, mhz)), 1e-12);
+        }
+    }
+}
+
+// Many offsets at once, sharing what the offset leaves alone, give each
+// offset's own response: in every band, off resonance and at a thin and a
+// thick wall.
+TEST(Admittance, many_offsets_at_once_give_each_offsets_own_response)
+{
+    const std::vector<double> offsets{-4.0, 0.5, 1.16, 3.03, 6.2};
+    for (const Band& band : {kWr90, kWr62, kWr187}) {
+        for (const double fraction : {0.44, 0.48, 0.53}) {
+            for (const double wall : {0.5, 1.27}) {
+                const double length = fraction * Wavelength(band.mhz);
+                const std::vector<Response> many = RespondAtOffsets(
+                    band.guide, {length, band.widthMm, 0.0, wall}, offsets, 1.03 * band.mhz);
+                ASSERT_EQ(many.size(), offsets.size());
+                for (std::size_t i = 0; i < offsets.size(); ++i) {
+                    const Response one = Respond(
+                        band.guide, {length, band.widthMm, offsets[i], wall}, 1.03 * band.mhz);
+                    EXPECT_NEAR(std::abs(many[i].admittance - one.admittance), 0.0,
+                                1e-12 * std::abs(one.admittance))
+                        << band.name << " " << fraction << " " << offsets[i];
+                    EXPECT_NEAR(std::abs(RadiatingVoltage(many[i]) - RadiatingVoltage(one)), 0.0,
+                                1e-12 * std::abs(RadiatingVoltage(one)))
+                        << band.name << " " << fraction << " " << offsets[i];
+                }
+            }
         }
     }
 }
