@@ -2,8 +2,8 @@
 
 #include "analysis/directivity.h"
 #include "analysis/guide.h"
+#include "analysis/slot_model.h"
 #include "analysis/statements.h"
-#include "slot/admittance.h"
 #include "tube/slot_pattern.h"
 
 #include <fmt/format.h>
@@ -65,9 +65,8 @@ std::string Millimetres(double mm)
 std::optional<double> ResonantLengthOf(const ArrayModel& model)
 {
     const double offset = model.slots.empty() ? 0.0 : std::fabs(model.slots.front().offsetMm);
-    const auto resonant =
-        slot::ResonantLengthMm({model.wideMm, model.narrowMm}, model.cut->widthMm, offset,
-                               model.cut->wallMm, model.designFrequencyMHz);
+    const auto resonant = SlotResonantLengthMm(model.wideMm, model.narrowMm, model.cut->widthMm,
+                                               model.cut->wallMm, offset, model.designFrequencyMHz);
     return resonant ? std::optional(*resonant) : std::nullopt;
 }
 

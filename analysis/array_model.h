@@ -36,7 +36,7 @@ struct ArrayModel {
     std::vector<SlotSite> slots;
     std::optional<SlotShape> cut{};
     // As cut, the slots coupled to each other through the half space outside
-    // (slot::HalfSpaceReaction) as well as along the guide.
+    // (OutsideReaction, slot_model.h) as well as along the guide.
     bool coupling = false;
 };
 

@@ -1,6 +1,6 @@
 #include "analysis/coupled_line.h"
 
-#include "slot/coupling.h"
+#include "analysis/slot_model.h"
 
 #include <Eigen/Dense>
 #include <unsupported/Eigen/IterativeSolvers>
@@ -21,7 +21,7 @@ using RowMajor = Eigen::Matrix<Complex, Eigen::Dynamic, Eigen::Dynamic, Eigen::R
 
 double WavenumberPerMm(double mhz)
 {
-    return 2.0 * std::numbers::pi * mhz / slot::kLightMmPerMicrosecond;
+    return 2.0 * std::numbers::pi * mhz / kLightMmPerMicrosecond;
 }
 
 // Where the upper triangle's entry (i, j), i < j, sits in a table of n slots.
@@ -171,8 +171,8 @@ const CouplingTable::Step& CouplingTable::AtStep(long step)
                                         first.second, second.second};
             auto found = alike.find(key);
             if (found == alike.end()) {
-                const Complex reaction = slot::HalfSpaceReaction(
-                    {0.0, a.offsetMm, a.lengthMm}, {apart, b.offsetMm, b.lengthMm}, mhz);
+                const Complex reaction = OutsideReaction({0.0, a.offsetMm, a.lengthMm},
+                                                         {apart, b.offsetMm, b.lengthMm}, mhz);
                 found = alike.emplace(key, reaction * std::polar(1.0, k * apart)).first;
             }
             r[Packed(i, j, n)] = found->second;
@@ -243,7 +243,7 @@ CoupledSolution SolveCoupled(std::span<const CoupledSlot> slots,
 {
     const std::size_t n = slots.size();
     const auto size = static_cast<Eigen::Index>(n);
-    const Complex driveConstant = slot::DriveReaction({wideMm, narrowMm}, -2.0, mhz);
+    const Complex driveConstant = DriveReaction(wideMm, narrowMm, -2.0, mhz);
     Line line{{}, {}, admittances};
     Vector fromShort(size);
     Vector v(size);

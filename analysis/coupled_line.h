@@ -8,8 +8,8 @@
 //
 // U_n the line's voltage at the slot, v_n its field per unit line voltage
 // alone, R_nm the half space's reaction between the two slots
-// (slot::HalfSpaceReaction) and D_n the slot's drive reaction
-// (slot::DriveReaction). Each slot takes the current y_n a_n from the line.
+// (OutsideReaction, slot_model.h) and D_n the slot's drive reaction
+// (DriveReaction). Each slot takes the current y_n a_n from the line.
 
 #include "analysis/line.h"
 

@@ -1,6 +1,6 @@
 #include "analysis/gain.h"
 
-#include "slot/admittance.h"
+#include "analysis/slot_model.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,9 +8,9 @@
 namespace pelorin::analysis {
 namespace {
 
-constexpr double kLightMPerS = slot::kLightMmPerMicrosecond * 1e3; // the slot model's own
-constexpr double kMu0 = 1.25663706212e-6;                          // H/m
-constexpr double kEta0 = kMu0 * kLightMPerS; // ohms, the free-space wave impedance
+constexpr double kLightMPerS = kLightMmPerMicrosecond * 1e3; // the slot model's own
+constexpr double kMu0 = 1.25663706212e-6;                    // H/m
+constexpr double kEta0 = kMu0 * kLightMPerS;                 // ohms, the free-space wave impedance
 
 } // namespace
 

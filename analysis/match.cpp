@@ -2,7 +2,6 @@
 
 #include "analysis/guide.h"
 #include "analysis/line.h"
-#include "slot/admittance.h"
 
 #include <algorithm>
 #include <set>
@@ -81,13 +80,12 @@ LineState Carry(const GuideLine& line, const GuideAtFrequency& guide, double mhz
 }
 
 // Slots of more distinct cuts than a grid costs, as a long taper has, are
-// read from grids. A grid's offsets come almost free at each of its
-// lengths (slot::RespondAtOffsets), so it costs about twice as many runs of
-// the slot model as it has lengths, a frequency step, not one for each cut.
+// read from grids: a few runs of the slot model a frequency step, not one
+// for each cut.
 void GridIfMany(AdmittanceTable& table, std::span<const double> offsetsMm,
                 std::span<const double> lengthsMm)
 {
-    constexpr std::size_t kGridRuns = 2 * synthesis::ResponseGrid::kLengthNodes;
+    constexpr std::size_t kGridRuns = AdmittanceTable::kFewestForGrid;
     std::set<std::pair<double, double>> distinct;
     for (std::size_t n = 0; n < offsetsMm.size(); ++n) {
         distinct.emplace(std::fabs(offsetsMm[n]), lengthsMm[n]);
@@ -106,77 +104,6 @@ void GridIfMany(AdmittanceTable& table, std::span<const double> offsetsMm,
 }
 
 } // namespace
-
-AdmittanceTable::AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz,
-                                 double stepShare)
-    : wideMm_(wideMm), narrowMm_(narrowMm), cut_(cut), stepMHz_(designMHz * stepShare)
-{
-}
-
-void AdmittanceTable::ReadFromGrids(Range offsetsMm, Range lengthsMm)
-{
-    gridRanges_ = std::pair{offsetsMm, lengthsMm};
-    grids_.clear();
-}
-
-SlotResponse AdmittanceTable::AtStep(double offsetMm, double lengthMm, long step)
-{
-    if (gridRanges_) {
-        const auto [x, l] = *gridRanges_;
-        if (offsetMm >= x.lo && offsetMm <= x.hi && lengthMm >= l.lo && lengthMm <= l.hi) {
-            auto grid = grids_.find(step);
-            if (grid == grids_.end()) {
-                grid = grids_
-                           .try_emplace(step, slot::Guide{wideMm_, narrowMm_}, cut_.widthMm,
-                                        cut_.wallMm, static_cast<double>(step) * stepMHz_, x, l)
-                           .first;
-            }
-            const synthesis::ResponseGrid::Point p = grid->second.At(offsetMm, lengthMm);
-            return {p.admittance, p.voltage};
-        }
-    }
-    const auto key = std::tuple{offsetMm, lengthMm, step};
-    if (const auto found = known_.find(key); found != known_.end()) {
-        return found->second;
-    }
-    const slot::Response r =
-        slot::Respond({wideMm_, narrowMm_}, {lengthMm, cut_.widthMm, offsetMm, cut_.wallMm},
-                      static_cast<double>(step) * stepMHz_);
-    const SlotResponse response{r.admittance, slot::RadiatingVoltage(r)};
-    known_.emplace(key, response);
-    return response;
-}
-
-SlotResponse AdmittanceTable::ResponseAt(double offsetMm, double lengthMm, double mhz)
-{
-    // Steps counted from zero frequency; within the few thousand a sweep asks.
-    const double position = mhz / stepMHz_;
-    const auto first = static_cast<long>(std::floor(std::clamp(position, 2.0, 1e7))) - 1;
-    const double t = position - static_cast<double>(first);
-    if (std::fabs(t - 1.0) < 1e-9) {
-        return AtStep(offsetMm, lengthMm, first + 1); // on a step, as the design frequency is
-    }
-    std::complex<double> impedance = 0.0;
-    std::complex<double> fieldOverAdmittance = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        double weight = 1.0;
-        for (int j = 0; j < 4; ++j) {
-            if (j != i) {
-                weight *= (t - j) / (i - j);
-            }
-        }
-        const SlotResponse r = AtStep(offsetMm, lengthMm, first + i);
-        impedance += weight / r.admittance;
-        fieldOverAdmittance += weight * r.field / r.admittance;
-    }
-    const std::complex<double> admittance = 1.0 / impedance;
-    return {admittance, fieldOverAdmittance * admittance};
-}
-
-std::complex<double> AdmittanceTable::At(double offsetMm, double lengthMm, double mhz)
-{
-    return ResponseAt(offsetMm, lengthMm, mhz).admittance;
-}
 
 GuideLine LineOf(const ArrayModel& model, double admittanceStepShare)
 {

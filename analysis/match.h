@@ -2,8 +2,8 @@
 
 #include "analysis/array_model.h"
 #include "analysis/coupled_line.h"
+#include "analysis/slot_model.h"
 #include "calc/calculation_error.h"
-#include "synthesis/response_grid.h"
 
 #include <complex>
 #include <map>
@@ -15,50 +15,6 @@
 #include <vector>
 
 namespace pelorin::analysis {
-
-// The slot model's admittances of one cut, kept as they are computed: the
-// model is smooth in frequency across a slot's bandwidth, so it runs at
-// frequencies 2 % of the design frequency apart, each once, and is read
-// between them by four-point Lagrange interpolation of what has no pole at
-// resonance, the impedance 1 / y and the field over the admittance: within
-// 1e-6 of the model's admittance and 2e-5 of its field (in WR-90, 4e-7 and
-// 1.1e-5; the admittance itself read so at half a per cent strays by 7e-6).
-inline constexpr double kAdmittanceStepShare = 0.02;
-
-// Each entry holds the slot's admittance and its field per unit line
-// voltage (slot::RadiatingVoltage, for an offset to the + side).
-struct SlotResponse {
-    std::complex<double> admittance;
-    std::complex<double> field;
-};
-
-class AdmittanceTable {
-public:
-    AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz,
-                    double stepShare = kAdmittanceStepShare);
-    std::complex<double> At(double offsetMm, double lengthMm, double mhz);
-    SlotResponse ResponseAt(double offsetMm, double lengthMm, double mhz);
-    double StepMHz() const { return stepMHz_; }
-
-    // From then on, each step is read for offsets and lengths within these
-    // ranges from its own grid of the slot model (synthesis::ResponseGrid),
-    // built when the step is first read: within 1e-5 of the model's
-    // admittance over a taper's offsets and a fifth of its length (3e-6 in
-    // WR-90), the field within 1e-4 of itself, and about 20 runs of the model a
-    // step however many slots there are, instead of one for each slot alike.
-    using Range = synthesis::ResponseGrid::Range;
-    void ReadFromGrids(Range offsetsMm, Range lengthsMm);
-
-private:
-    SlotResponse AtStep(double offsetMm, double lengthMm, long step);
-    std::optional<std::pair<Range, Range>> gridRanges_;
-    std::map<long, synthesis::ResponseGrid> grids_;
-    double wideMm_;
-    double narrowMm_;
-    SlotShape cut_;
-    double stepMHz_;
-    std::map<std::tuple<double, double, long>, SlotResponse> known_;
-};
 
 // The array as the match model sees it: the gaps between the short and slot
 // 1 and between neighbours, and each slot's sin^2(pi' x / a).

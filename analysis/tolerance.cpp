@@ -4,7 +4,7 @@
 #include "analysis/even_pattern.h"
 #include "analysis/line.h"
 #include "analysis/match.h"
-#include "slot/admittance.h"
+#include "analysis/slot_model.h"
 
 #include <algorithm>
 #include <array>
@@ -57,8 +57,8 @@ CutSlots CutSlotsOf(const ArrayModel& model, double toleranceMm)
     const double h = std::max(toleranceMm, 0.005); // no narrower than the model resolves
     const SlotShape& cut = *model.cut;
     const auto at = [&](double offset, double length, double width) {
-        return slot::Admittance({model.wideMm, model.narrowMm}, {length, width, offset, cut.wallMm},
-                                model.designFrequencyMHz);
+        return SlotAdmittance(model.wideMm, model.narrowMm, {length, width, cut.wallMm}, offset,
+                              model.designFrequencyMHz);
     };
     // A uniform array asks for one slot only, a symmetric taper for half.
     std::map<std::pair<double, double>, CutSlot> byCut;
@@ -71,19 +71,17 @@ CutSlots CutSlotsOf(const ArrayModel& model, double toleranceMm)
             // The offset's moves with the slot as it is, at once: the model's
             // costly part does not depend on the offset.
             const std::array<double, 3> offsets{x, x + h, x - h};
-            const std::vector<slot::Response> shifted = slot::RespondAtOffsets(
-                {model.wideMm, model.narrowMm}, {length, cut.widthMm, 0.0, cut.wallMm}, offsets,
+            const std::vector<std::complex<double>> shifted = SlotAdmittancesAtOffsets(
+                model.wideMm, model.narrowMm, {length, cut.widthMm, cut.wallMm}, offsets,
                 model.designFrequencyMHz);
-            CutSlot slot{shifted[0].admittance, {}};
+            CutSlot slot{shifted[0], {}};
             for (std::size_t error = 0; error < kErrors; ++error) {
                 std::array<double, kErrors> plus{x, length, cut.widthMm};
                 std::array<double, kErrors> minus = plus;
                 plus[error] += h;
                 minus[error] -= h;
-                const auto up =
-                    error == kOffset ? shifted[1].admittance : at(plus[0], plus[1], plus[2]);
-                const auto down =
-                    error == kOffset ? shifted[2].admittance : at(minus[0], minus[1], minus[2]);
+                const auto up = error == kOffset ? shifted[1] : at(plus[0], plus[1], plus[2]);
+                const auto down = error == kOffset ? shifted[2] : at(minus[0], minus[1], minus[2]);
                 slot.moves[error] = {(up - down) / (2.0 * h),
                                      (up - 2.0 * slot.admittance + down) / (2.0 * h * h)};
             }

@@ -1,11 +1,11 @@
 #include "run/design_run.h"
 
 #include "analysis/matched_length.h"
+#include "analysis/slot_model.h"
 #include "calc/run_calculate.h"
 #include "design/wall.h"
 #include "run/design_tune.h"
 #include "run/shapes.h"
-#include "slot/admittance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +32,9 @@ template <class Step> auto Observed(const FullWaveObserver& observer, Step&& ste
 std::expected<double, std::string> ResonantLengthOf(const Outcome& outcome, double wallMm)
 {
     const design::Layout& layout = *outcome.layout;
-    return slot::ResonantLengthMm(
-        {layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)}, layout.slotWidthMm,
-        layout.slotOffsetMm, wallMm, outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
+    return analysis::SlotResonantLengthMm(
+        layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0), layout.slotWidthMm,
+        wallMm, layout.slotOffsetMm, outcome.values.Input(InputField::FreqTextbox).value_or(0.0));
 }
 
 // The array as it is to be cut, for the prediction: through the wall given
@@ -226,11 +226,11 @@ bool Tune(const Settings& settings, const fullwave::EngineSetup& engine, Outcome
     }
     // The slots' susceptances add at the design frequency: the model's
     // slope of one against its length, times their number.
-    const slot::Guide guide{layout.wideMm, outcome.values.Get(Quantity::NarrowMm).value_or(0.0)};
+    const double narrow = outcome.values.Get(Quantity::NarrowMm).value_or(0.0);
     const auto susceptance = [&](double mm) {
-        return slot::Admittance(guide,
-                                {mm, layout.slotWidthMm, layout.slotOffsetMm, *settings.wallMm},
-                                job.designMHz)
+        return analysis::SlotAdmittance(layout.wideMm, narrow,
+                                        {mm, layout.slotWidthMm, *settings.wallMm},
+                                        layout.slotOffsetMm, job.designMHz)
             .imag();
     };
     constexpr double kStepMm = 0.05;

@@ -3,6 +3,7 @@
 #include "analysis/analysis.h"
 #include "analysis/array_factor.h"
 #include "analysis/pattern.h"
+#include "analysis/slot_model.h"
 #include "fullwave/mesh_error.h"
 #include "synthesis/correction.h"
 
@@ -55,7 +56,7 @@ std::optional<double> SidelobeOf(const std::vector<Complex>& moments, const full
     }
     model.cut =
         analysis::SlotShape{job.slots.front().lengthMm, job.slots.front().widthMm, job.wallMm};
-    const double lambda = slot::kLightMmPerMicrosecond / job.designMHz;
+    const double lambda = analysis::kLightMmPerMicrosecond / job.designMHz;
     const auto tube = analysis::TubePatternOf(model, radiators, lambda);
     if (!tube) {
         return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include "slot/coupling.h"
 #include "slot/guide_coupling.h"
+#include "slot/response_grid.h"
 #include "slot/shaped_coupling.h"
-#include "synthesis/response_grid.h"
 
 #include <fmt/format.h>
 
@@ -29,7 +29,7 @@ struct Geometry {
 // wave's constant of the drive reaction, kc^2 a b gamma10.
 struct Problem {
     const Goal& goal;
-    ResponseGrid grid;
+    slot::ResponseGrid grid;
     Complex driveConstant;
 };
 
@@ -41,7 +41,7 @@ Complex DriveConstant(const Goal& goal)
 
 // The length at which a slot of this offset resonates alone, by Newton's
 // method on the grid.
-double ResonantLength(const ResponseGrid& grid, double offsetMm, double startMm)
+double ResonantLength(const slot::ResponseGrid& grid, double offsetMm, double startMm)
 {
     double l = startMm;
     constexpr double kStep = 1e-4;
@@ -57,7 +57,7 @@ double ResonantLength(const ResponseGrid& grid, double offsetMm, double startMm)
     return l;
 }
 
-double ResonantConductance(const ResponseGrid& grid, double offsetMm, double startMm)
+double ResonantConductance(const slot::ResponseGrid& grid, double offsetMm, double startMm)
 {
     return grid.At(offsetMm, ResonantLength(grid, offsetMm, startMm)).admittance.real();
 }
@@ -294,7 +294,7 @@ std::optional<Refusal> CheckGoal(const Goal& goal)
     return std::nullopt;
 }
 
-ResponseGrid GridFor(const Goal& goal)
+slot::ResponseGrid GridFor(const Goal& goal)
 {
     const double lo = std::max(0.25 * goal.minOffsetMm, 0.01);
     const double hi = LargestOffsetMm(goal.guide, goal.widthMm);
@@ -302,8 +302,8 @@ ResponseGrid GridFor(const Goal& goal)
         return slot::ResonantLengthMm(goal.guide, goal.widthMm, x, goal.wallMm, goal.frequencyMHz)
             .value_or(0.48 * slot::kLightMmPerMicrosecond / goal.frequencyMHz);
     };
-    return ResponseGrid(goal.guide, goal.widthMm, goal.wallMm, goal.frequencyMHz, {lo, hi},
-                        {0.95 * length(lo), 1.05 * length(hi)});
+    return slot::ResponseGrid(goal.guide, goal.widthMm, goal.wallMm, goal.frequencyMHz, {lo, hi},
+                              {0.95 * length(lo), 1.05 * length(hi)});
 }
 
 // Each slot's moment in the global sense across the aperture, relative to

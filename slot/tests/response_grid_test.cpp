@@ -1,10 +1,10 @@
-#include "synthesis/response_grid.h"
+#include "slot/response_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace pelorin::synthesis {
+namespace pelorin::slot {
 namespace {
 
 // The grid stands in for the slot model through a whole design: between its
@@ -14,7 +14,7 @@ namespace {
 // modes, so that is as close as any grid can come.
 TEST(ResponseGrid, reads_the_slot_model_between_its_nodes)
 {
-    const slot::Guide wr90{22.86, 10.16};
+    const Guide wr90{22.86, 10.16};
     const ResponseGrid grid(wr90, 1.87, 1.27, 10368.0, {0.05, 9.56}, {12.8, 15.2});
     for (const double offset : {0.13, 0.77, 2.31, 4.54, 6.9, 9.2}) {
         for (const double length : {13.1, 13.77, 14.35}) {
@@ -35,4 +35,4 @@ TEST(ResponseGrid, reads_the_slot_model_between_its_nodes)
 }
 
 } // namespace
-} // namespace pelorin::synthesis
+} // namespace pelorin::slot

@@ -5,7 +5,7 @@
 #include <complex>
 #include <vector>
 
-namespace pelorin::synthesis {
+namespace pelorin::slot {
 
 // A slot's response at one frequency over a range of offsets and lengths,
 // from the slot model at Chebyshev-Lobatto nodes of both, read between them
@@ -27,12 +27,12 @@ public:
         double hi;
     };
 
-    ResponseGrid(const slot::Guide& guide, double widthMm, double wallMm, double frequencyMHz,
+    ResponseGrid(const Guide& guide, double widthMm, double wallMm, double frequencyMHz,
                  Range offsetMm, Range lengthMm);
 
     struct Point {
         std::complex<double> admittance; // normalised to the guide's
-        std::complex<double> voltage;    // slot::RadiatingVoltage, for an offset to the left
+        std::complex<double> voltage;    // RadiatingVoltage, for an offset to the left
     };
     // For an offset of either sign: the field's sign follows the side.
     Point At(double offsetMm, double lengthMm) const;
@@ -50,4 +50,4 @@ private:
     std::vector<std::complex<double>> voltageOverAdmittance_; // likewise
 };
 
-} // namespace pelorin::synthesis
+} // namespace pelorin::slot

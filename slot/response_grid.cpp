@@ -1,10 +1,10 @@
-#include "synthesis/response_grid.h"
+#include "slot/response_grid.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 
-namespace pelorin::synthesis {
+namespace pelorin::slot {
 namespace {
 
 double Node(const ResponseGrid::Range& range, int j, int nodes)
@@ -39,8 +39,8 @@ std::vector<double> Weights(const ResponseGrid::Range& range, int nodes, double 
 
 } // namespace
 
-ResponseGrid::ResponseGrid(const slot::Guide& guide, double widthMm, double wallMm,
-                           double frequencyMHz, Range offsetMm, Range lengthMm)
+ResponseGrid::ResponseGrid(const Guide& guide, double widthMm, double wallMm, double frequencyMHz,
+                           Range offsetMm, Range lengthMm)
     : wideMm_(guide.wideMm), offsets_(offsetMm), lengths_(lengthMm)
 {
     std::array<double, kOffsetNodes> offsets{};
@@ -54,14 +54,14 @@ ResponseGrid::ResponseGrid(const slot::Guide& guide, double widthMm, double wall
     voltageOverAdmittance_.resize(kNodes);
     for (int j = 0; j < kLengthNodes; ++j) {
         const double l = Node(lengths_, j, kLengthNodes);
-        const std::vector<slot::Response> responses =
-            slot::RespondAtOffsets(guide, {l, widthMm, 0.0, wallMm}, offsets, frequencyMHz);
+        const std::vector<Response> responses =
+            RespondAtOffsets(guide, {l, widthMm, 0.0, wallMm}, offsets, frequencyMHz);
         for (int i = 0; i < kOffsetNodes; ++i) {
-            const slot::Response& r = responses[static_cast<std::size_t>(i)];
+            const Response& r = responses[static_cast<std::size_t>(i)];
             const double s = Shape(offsets[static_cast<std::size_t>(i)]);
             const auto at = static_cast<std::size_t>(i * kLengthNodes + j);
             impedance_[at] = s * s / r.admittance;
-            voltageOverAdmittance_[at] = s * slot::RadiatingVoltage(r) / r.admittance;
+            voltageOverAdmittance_[at] = s * RadiatingVoltage(r) / r.admittance;
         }
     }
 }
@@ -98,4 +98,4 @@ ResponseGrid::Point ResponseGrid::At(double offsetMm, double lengthMm) const
     return {admittance, (offsetMm < 0.0 ? -1.0 : 1.0) * v * admittance / s};
 }
 
-} // namespace pelorin::synthesis
+} // namespace pelorin::slot
