@@ -1,5 +1,6 @@
 #include "drawing/paper.h"
 
+#include "calc/words.h"
 #include "drawing/figures.h"
 
 #include <paper.h>
@@ -28,14 +29,6 @@ constexpr std::array<KnownPaper, 4> kPapers{{
 
 constexpr double kMmPerPoint = MmPerInch / 72.0;
 
-std::string Lowered(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
-
 PaperSize A4()
 {
     return PaperSize{"a4", 210.0, 297.0};
@@ -45,7 +38,7 @@ PaperSize A4()
 
 std::expected<PaperSize, std::string> ParsePaper(std::string_view name)
 {
-    const std::string lowered = Lowered(name);
+    const std::string lowered = Lowercased(name);
     for (const KnownPaper& paper : kPapers) {
         if (paper.name == lowered) {
             return PaperSize{std::string(paper.name), paper.widthMm, paper.heightMm};
@@ -66,7 +59,7 @@ PaperSize SystemPaper()
         if (auto known = ParsePaper(name.get())) {
             size = *known;
         } else if (const struct paper* info = paperinfo(name.get()); info != nullptr) {
-            size = PaperSize{Lowered(papername(info)), paperpswidth(info) * kMmPerPoint,
+            size = PaperSize{Lowercased(papername(info)), paperpswidth(info) * kMmPerPoint,
                              paperpsheight(info) * kMmPerPoint};
         }
     }

@@ -1,6 +1,7 @@
 #include "taper/taper.h"
 
 #include "calc/enum_table.h"
+#include "calc/words.h"
 #include "taper/villeneuve.h"
 
 #include <algorithm>
@@ -43,14 +44,6 @@ std::string Shortest(double value)
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
-}
-
-std::string Lowered(std::string_view text)
-{
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
 }
 
 std::string_view Trimmed(std::string_view text)
@@ -144,7 +137,7 @@ const KindWords* KindNamed(std::string_view lowered)
 
 std::expected<Taper, std::string> Fielded(const std::vector<std::string_view>& fields)
 {
-    const KindWords* kind = KindNamed(Lowered(fields.front()));
+    const KindWords* kind = KindNamed(Lowercased(fields.front()));
     if (kind == nullptr) {
         return std::unexpected(std::string(kForms));
     }

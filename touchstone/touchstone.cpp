@@ -1,5 +1,7 @@
 #include "touchstone/touchstone.h"
 
+#include "calc/words.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,14 +14,6 @@
 
 namespace pelorin::touchstone {
 namespace {
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 bool IsBlank(char c)
 {
@@ -140,7 +134,7 @@ std::optional<std::string> ReadOptions(const std::vector<std::string_view>& word
     constexpr std::array<std::pair<std::string_view, double>, 4> kUnits{
         {{"hz", 1.0}, {"khz", 1e3}, {"mhz", 1e6}, {"ghz", 1e9}}};
     for (std::size_t i = 1; i < words.size(); ++i) {
-        const std::string word = Lower(words[i]);
+        const std::string word = Lowercased(words[i]);
         if (const auto unit =
                 std::ranges::find(kUnits, word, &std::pair<std::string_view, double>::first);
             unit != kUnits.end()) {
@@ -205,7 +199,7 @@ std::optional<Keyword> KeywordOf(std::string_view line)
     }
     std::string name;
     for (const std::string_view word : Words(line.substr(1, close - 1))) {
-        name += (name.empty() ? "" : " ") + Lower(word);
+        name += (name.empty() ? "" : " ") + Lowercased(word);
     }
     return Keyword{name, Trimmed(line.substr(close + 1))};
 }
@@ -299,7 +293,7 @@ std::optional<std::string> Reader::KeywordLine(const Keyword& keyword)
 {
     const std::string& name = keyword.name;
     if (name == "version") {
-        if (!Lower(keyword.value).starts_with("2.")) {
+        if (!Lowercased(keyword.value).starts_with("2.")) {
             return fmt::format("only Touchstone versions 1.x and 2.0 are read, not [Version] {}",
                                Quoted(keyword.value));
         }
