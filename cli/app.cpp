@@ -1017,17 +1017,18 @@ void PrintText(const Options& options, const Request& request, const Outcome& ou
 }
 
 // The full-wave part of the JSON, or nothing when none was asked for.
-std::optional<std::string> FullWaveJson(const Outcome& outcome, const Request& request)
+std::optional<FullWaveReport> FullWaveOf(const Outcome& outcome, const Request& request)
 {
     if (!outcome.verification && !outcome.tuning) {
         return std::nullopt;
     }
-    return FullWaveReportJson(outcome.verification ? &*outcome.verification : nullptr,
-                              outcome.simulated ? &*outcome.simulated : nullptr,
-                              outcome.tuning ? &*outcome.tuning : nullptr,
-                              outcome.designTuning ? &*outcome.designTuning : nullptr,
-                              outcome.portChecks, outcome.layout->slotLengthMm,
-                              SlotLengthReason(outcome, request));
+    return FullWaveReport{outcome.verification ? &*outcome.verification : nullptr,
+                          outcome.simulated ? &*outcome.simulated : nullptr,
+                          outcome.tuning ? &*outcome.tuning : nullptr,
+                          outcome.designTuning ? &*outcome.designTuning : nullptr,
+                          outcome.portChecks,
+                          outcome.layout->slotLengthMm,
+                          std::string(SlotLengthReason(outcome, request))};
 }
 
 void PrintJson(const Options& options, const Request& request, const Outcome& outcome,
@@ -1037,7 +1038,7 @@ void PrintJson(const Options& options, const Request& request, const Outcome& ou
                        outcome.fields, outcome.warnings, outcome.reported,
                        options.layout && outcome.layout ? &*outcome.layout : nullptr,
                        outcome.prediction ? &*outcome.prediction : nullptr,
-                       FullWaveJson(outcome, request), CutWarnings(outcome, request),
+                       FullWaveOf(outcome, request), CutWarnings(outcome, request),
                        SlotLengths{outcome.halfWavelengthMm, outcome.resonantMm,
                                    SlotLengthSource(outcome.slotLength),
                                    outcome.layout ? SlotLengthReason(outcome, request) : "",

@@ -476,19 +476,15 @@ json DesignTuneRunsJson(const run::DesignTuning& tuning)
     return runs;
 }
 
-} // namespace
-
-std::string FullWaveReportJson(const fullwave::Verification* verification,
-                               const fullwave::EngineResult* result, const fullwave::Tuning* tuning,
-                               const run::DesignTuning* designTuning,
-                               const std::vector<std::string>& portChecks, double slotLengthMm,
-                               std::string_view slotLengthReason)
+json FullWaveJson(const FullWaveReport& r)
 {
-    json object = {{"slot_length_mm", slotLengthMm},
-                   {"slot_length_source", slotLengthReason},
-                   {"port_checks", portChecks}};
-    if (verification != nullptr && result != nullptr) {
-        object["verify"] = VerificationJson(*verification, *result, slotLengthMm);
+    const fullwave::Tuning* tuning = r.tuning;
+    const run::DesignTuning* designTuning = r.designTuning;
+    json object = {{"slot_length_mm", r.slotLengthMm},
+                   {"slot_length_source", r.slotLengthReason},
+                   {"port_checks", r.portChecks}};
+    if (r.verification != nullptr && r.result != nullptr) {
+        object["verify"] = VerificationJson(*r.verification, *r.result, r.slotLengthMm);
     }
     if (tuning != nullptr) {
         object["tune"] = {
@@ -509,8 +505,10 @@ std::string FullWaveReportJson(const fullwave::Verification* verification,
         object["tune"]["aim_deeper_db"] = designTuning->aimDeeperDb;
         object["tune"]["aimed_voltages"] = designTuning->aimedVoltages;
     }
-    return object.dump();
+    return object;
 }
+
+} // namespace
 
 std::string JsonReport(const Report& report)
 {
@@ -574,7 +572,7 @@ std::string JsonReport(const Report& report)
         }
     }
     if (report.fullwave) {
-        object["fullwave"] = json::parse(*report.fullwave);
+        object["fullwave"] = FullWaveJson(*report.fullwave);
     }
     return Text(object);
 }

@@ -43,6 +43,19 @@ struct SlotLengths {
     std::optional<double> endPlateMm{}; // the tube's end is this far out from x = 0
 };
 
+// What the JSON's "fullwave" object gives: the run's figures, the tune (a
+// designed array's run by run), the port checks and the slot length used,
+// with its reason.
+struct FullWaveReport {
+    const fullwave::Verification* verification = nullptr;
+    const fullwave::EngineResult* result = nullptr;
+    const fullwave::Tuning* tuning = nullptr;
+    const run::DesignTuning* designTuning = nullptr;
+    std::vector<std::string> portChecks{};
+    double slotLengthMm = 0.0;
+    std::string slotLengthReason{};
+};
+
 struct Report {
     InputTexts typed; // as given, in the order of InputField
     const DesignValues& values;
@@ -52,7 +65,7 @@ struct Report {
     std::optional<ReportedFailure> failure;
     const design::Layout* layout;                 // when the cutting list was asked for
     const analysis::Analysis* analysis = nullptr; // when a prediction was asked for
-    std::optional<std::string> fullwave;          // the "fullwave" object's JSON text
+    std::optional<FullWaveReport> fullwave;       // when a full-wave run was asked for
     std::vector<OptionWarning> optionWarnings{};
     SlotLengths slotLengths{};
     std::optional<run::LengthComparison> lengthComparison{};
@@ -60,15 +73,6 @@ struct Report {
     const run::Outcome* designed = nullptr;        // when the slots were designed for a taper
     taper::Taper taper{};
 };
-
-// The full-wave check as the JSON's "fullwave" object: the run's figures,
-// the tune (a designed array's run by run), the port checks and the slot
-// length used, with its reason.
-std::string FullWaveReportJson(const fullwave::Verification* verification,
-                               const fullwave::EngineResult* result, const fullwave::Tuning* tuning,
-                               const run::DesignTuning* designTuning,
-                               const std::vector<std::string>& portChecks, double slotLengthMm,
-                               std::string_view slotLengthReason);
 
 // One JSON object, always valid UTF-8 whatever the arguments held. Every
 // number's key ends in its unit (_mm, _mhz, _in); a count has none.
