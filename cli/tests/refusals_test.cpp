@@ -191,6 +191,37 @@ TEST_F(Refusals, files_are_checked_together_before_any_work)
     }
 }
 
+// Every file the program writes is checked before any work: one already
+// there stops the run before the first line, each option's file and the
+// Smith chart's beside the plots alike.
+TEST_F(Refusals, every_output_file_is_checked_before_anything_is_printed)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* existing;
+    } cases[] = {
+        {{"--template", PathOf("t.pdf")}, "t.pdf"},
+        {{"--svg", PathOf("t.svg")}, "t.svg"},
+        {{"--csv", PathOf("c.csv")}, "c.csv"},
+        {{"--plots", PathOf("p.pdf")}, "p.pdf"},
+        {{"--plots", PathOf("p.pdf")}, "p-smith.pdf"},
+        {{"--report", PathOf("r.pdf")}, "r.pdf"},
+        {{"--touchstone", PathOf("s.s1p")}, "s.s1p"},
+        {{"--pattern-csv", PathOf("pattern.csv")}, "pattern.csv"},
+    };
+    for (const auto& c : cases) {
+        Save(c.existing, "the user's own");
+        const auto run = RunCli(With(With(kEightSlots, {"--analyse"}), c.options));
+        EXPECT_EQ(run.status, kExitCalculationFailed) << c.existing;
+        EXPECT_EQ(run.out, "") << c.existing;
+        EXPECT_NE(run.err.find(std::string(c.existing) + ": it already exists"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Read(PathOf(c.existing)), "the user's own");
+        EXPECT_EQ(FilesInFolder().size(), 1U) << c.existing << ": another file was written";
+        fs::remove(PathOf(c.existing));
+    }
+}
+
 // A report's charts that cannot fit its paper are refused before the engine
 // runs, not after minutes of it; a paper that holds them is no refusal.
 TEST_F(Refusals, a_report_paper_too_small_for_its_charts_is_refused_before_the_engine)
