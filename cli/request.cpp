@@ -41,9 +41,6 @@ std::optional<double> NumberIn(const std::string& text)
     return number ? std::optional(*number) : std::nullopt;
 }
 
-// Every usage rule, checked before anything is calculated or printed, so the
-// same mistake always gets the same answer. A text that is not a number is
-// left to the calculation, which says so in its own words.
 // Which template to write, if any, and in which format.
 std::expected<std::optional<TemplateRequest>, std::string> TemplateFrom(const Options& options)
 {
@@ -202,6 +199,7 @@ std::expected<void, std::string> AddTaperOptions(const Options& options, Request
     return {};
 }
 
+// The options of the full-wave check, checked before anything is done.
 std::expected<void, std::string> AddFullWaveOptions(const Options& options, Request& request)
 {
     const std::string length = Lowercased(options.slotLength);
@@ -355,7 +353,8 @@ std::vector<OutputFile> OutputFiles(const Options& options, const Request& reque
     return outputs;
 }
 
-// The options of the full-wave check, checked before anything is done.
+// A text that is not a number is left to the calculation, which says so in
+// its own words.
 std::expected<Request, std::string> RequestFrom(const Options& options)
 {
     Request request;

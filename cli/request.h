@@ -61,9 +61,10 @@ struct OutputFile {
 // the checks made before any work (a clash, the measurement, a folder).
 std::vector<OutputFile> OutputFiles(const Options& options, const Request& request);
 
-// What the options ask for beyond the nine figures.
 // Each slot gets its own offset and length: a taper, or the coupling, asked.
 bool Designed(const Options& options);
+// The slots are to be laid out: the options ask for more than the nine
+// figures.
 bool WantsLayout(const Options& options);
 
 } // namespace pelorin::cli

@@ -14,9 +14,6 @@
 #include <utility>
 
 namespace pelorin::cli {
-namespace {
-
-} // namespace
 
 std::optional<TemplateFormat> FormatOfPath(std::string_view path)
 {
