@@ -1,6 +1,7 @@
 #include "cli/shop_files.h"
 
 #include "calc/design.h"
+#include "calc/enum_table.h"
 #include "calc/parse_number.h"
 #include "calc/words.h"
 #include "cli/length_text.h"
@@ -9,21 +10,47 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <array>
 #include <cctype>
 #include <span>
 #include <utility>
 
 namespace pelorin::cli {
+namespace {
+
+// Each format a drawing is written in: its file's extension and its writer.
+struct FormatRow {
+    TemplateFormat format;
+    std::string_view extension;
+    std::expected<std::string, std::string> (*write)(const drawing::ShopDrawing& shop,
+                                                     const drawing::PaperSize& paper);
+};
+
+constexpr std::array<FormatRow, kCountOf<TemplateFormat>> kFormats{{
+    {TemplateFormat::Pdf, ".pdf",
+     [](const drawing::ShopDrawing& shop, const drawing::PaperSize& paper) {
+         return drawing::ShopDrawingPdf(shop, paper);
+     }},
+    {TemplateFormat::Svg, ".svg",
+     [](const drawing::ShopDrawing& shop, const drawing::PaperSize&) {
+         return drawing::ShopDrawingSvg(shop);
+     }},
+    {TemplateFormat::Dxf, ".dxf",
+     [](const drawing::ShopDrawing& shop, const drawing::PaperSize&) {
+         return drawing::ShopDrawingDxf(shop);
+     }},
+}};
+static_assert(CoversEveryValueInOrder(kFormats, &FormatRow::format));
+
+} // namespace
 
 std::optional<TemplateFormat> FormatOfPath(std::string_view path)
 {
     // "a.pdf", not a hidden file named ".pdf".
     const std::string lower = Lowercased(path.substr(path.rfind('/') + 1));
-    for (const auto& [extension, format] :
-         {std::pair{".pdf", TemplateFormat::Pdf}, std::pair{".svg", TemplateFormat::Svg},
-          std::pair{".dxf", TemplateFormat::Dxf}}) {
-        if (lower.size() > 4 && lower.ends_with(extension)) {
-            return format;
+    for (const FormatRow& row : kFormats) {
+        if (lower.size() > row.extension.size() && lower.ends_with(row.extension)) {
+            return row.format;
         }
     }
     return std::nullopt;
@@ -49,15 +76,7 @@ std::expected<std::string, std::string> TemplateBytes(const drawing::ShopDrawing
     if (!shop) {
         return std::unexpected(shop.error());
     }
-    switch (format) {
-    case TemplateFormat::Pdf:
-        return drawing::ShopDrawingPdf(*shop, paper);
-    case TemplateFormat::Svg:
-        return drawing::ShopDrawingSvg(*shop);
-    case TemplateFormat::Dxf:
-        return drawing::ShopDrawingDxf(*shop);
-    }
-    std::unreachable(); // the switch covers every format
+    return RowFor(kFormats, format).write(*shop, paper);
 }
 
 std::string CuttingListCsv(const drawing::ShopDrawingInput& input)

@@ -12,7 +12,7 @@
 
 namespace pelorin::cli {
 
-enum class TemplateFormat { Pdf, Svg, Dxf };
+enum class TemplateFormat { Pdf, Svg, Dxf, Count };
 
 // The format a file name asks for by its extension, in any case.
 std::optional<TemplateFormat> FormatOfPath(std::string_view path);
