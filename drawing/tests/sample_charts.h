@@ -30,24 +30,11 @@ inline double MadeUpVswr(double mhz)
     return 1.0 + u * u;
 }
 
-// A text's box on the page, for a text upright or turned a quarter left:
-// what a reader needs clear of every other text.
+// A text's box on the page, as the drawing measures it: what a reader
+// needs clear of every other text.
 inline Box TextBoxOf(const Text& text)
 {
-    const double width = TextWidthMm(text.text, text.heightMm, text.bold);
-    const double start = text.hAlign == HAlign::Left    ? 0.0
-                         : text.hAlign == HAlign::Right ? -width
-                                                        : -width / 2.0;
-    const double base = text.vAlign == VAlign::Top      ? -text.heightMm
-                        : text.vAlign == VAlign::Middle ? -text.heightMm / 2.0
-                                                        : 0.0;
-    // From a little under the baseline, for descenders, to the capitals' top.
-    const double low = base - 0.3 * text.heightMm;
-    const double high = base + text.heightMm;
-    if (text.angleDeg == 90.0) {
-        return Box{text.at.x - high, text.at.y + start, text.at.x - low, text.at.y + start + width};
-    }
-    return Box{text.at.x + start, text.at.y + low, text.at.x + start + width, text.at.y + high};
+    return TextExtent(text);
 }
 
 inline bool Overlap(const Box& a, const Box& b)

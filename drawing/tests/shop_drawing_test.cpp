@@ -79,18 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot draw slot 2 with round ends: it is wider than it is long"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// Where a text lies, from its anchor and measured width (unrotated texts).
+// Where a text lies, as the drawing measures it.
 Box TextBox(const Text& text)
 {
-    const double width = TextWidthMm(text.text, text.heightMm, text.bold);
-    const double left = text.hAlign == HAlign::Left     ? text.at.x
-                        : text.hAlign == HAlign::Centre ? text.at.x - width / 2.0
-                                                        : text.at.x - width;
-    const double base = text.vAlign == VAlign::Baseline ? text.at.y
-                        : text.vAlign == VAlign::Middle ? text.at.y - text.heightMm / 2.0
-                                                        : text.at.y - text.heightMm;
-    // Descenders reach about a third of the capital height below the baseline.
-    return Box{left, base - 0.3 * text.heightMm, left + width, base + text.heightMm};
+    return TextExtent(text);
 }
 
 bool Overlap(const Box& a, const Box& b)

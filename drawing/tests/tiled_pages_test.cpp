@@ -28,28 +28,10 @@ using testing::BandDesign;
 using testing::kBands;
 using testing::kEveryPaper;
 
-// What a text covers, worked out here from its anchor, measured width and
-// angle: from a third of its height below the baseline to its capitals' top.
+// What a text covers, as the drawing measures it.
 Box BoxOfText(const Text& text)
 {
-    const double width = TextWidthMm(text.text, text.heightMm, text.bold);
-    const double left = text.hAlign == HAlign::Left     ? 0.0
-                        : text.hAlign == HAlign::Centre ? -width / 2.0
-                                                        : -width;
-    const double base = text.vAlign == VAlign::Baseline ? 0.0
-                        : text.vAlign == VAlign::Middle ? -text.heightMm / 2.0
-                                                        : -text.heightMm;
-    const double turn = text.angleDeg * std::numbers::pi / 180.0;
-    Box box{1e300, 1e300, -1e300, -1e300};
-    for (const double x : {left, left + width}) {
-        for (const double y : {base - 0.3 * text.heightMm, base + text.heightMm}) {
-            const double px = text.at.x + x * std::cos(turn) - y * std::sin(turn);
-            const double py = text.at.y + x * std::sin(turn) + y * std::cos(turn);
-            box = {std::min(box.minX, px), std::min(box.minY, py), std::max(box.maxX, px),
-                   std::max(box.maxY, py)};
-        }
-    }
-    return box;
+    return TextExtent(text);
 }
 
 bool Meet(const Box& a, const Box& b)
