@@ -38,6 +38,9 @@ struct ArrayModel {
     // As cut, the slots coupled to each other through the half space outside
     // (OutsideReaction, slot_model.h) as well as along the guide.
     bool coupling = false;
+    // Coupled, through the guide's higher modes too, between neighbours and
+    // with the end plate.
+    bool guideModes = false;
 };
 
 // A slot's length as cut: its own, or the cut's.

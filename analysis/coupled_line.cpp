@@ -97,7 +97,7 @@ Vector DirectSolve(const System& system, const Vector& fromShort)
     RowMajor a = system.reactions;
     for (Eigen::Index p = 0; p < n; ++p) {
         a.row(p) = a.row(p).cwiseProduct(system.fields.transpose()) * system.overDrives(p);
-        a(p, p) = 1.0;
+        a(p, p) += 1.0; // a slot's own reaction with the end plate beside the identity
         const auto k = static_cast<std::size_t>(p);
         for (Eigen::Index q = 0; q < p; ++q) {
             const auto m = static_cast<std::size_t>(q);
@@ -124,6 +124,13 @@ Vector IterativeSolve(const System& system, const Vector& fromShort)
 CouplingTable::CouplingTable(std::vector<CoupledSlot> slots, double stepMHz)
     : slots_(std::move(slots)), stepMHz_(stepMHz)
 {
+}
+
+void CouplingTable::AddGuideModes(GuideCut cut)
+{
+    guideModes_ = cut;
+    known_.clear();
+    lastMHz_ = -1.0;
 }
 
 const CouplingTable::Step& CouplingTable::AtStep(long step)
@@ -178,7 +185,23 @@ const CouplingTable::Step& CouplingTable::AtStep(long step)
             r[Packed(i, j, n)] = found->second;
         }
     }
-    return known_.emplace(step, Step{std::move(r), reads_}).first->second;
+    std::vector<Complex> self;
+    if (guideModes_) {
+        // Evanescent, so only neighbours; delayed as the half space's are.
+        std::vector<CouplingSite> sites;
+        for (const CoupledSlot& s : slots_) {
+            sites.push_back({s.centreMm, s.offsetMm, s.lengthMm});
+        }
+        const auto& g = *guideModes_;
+        GuideModeReactions inside =
+            GuideModeReactionsOf(g.wideMm, g.narrowMm, g.widthMm, g.wallMm, sites, mhz);
+        for (const GuideModeReaction& pair : inside.pairs) {
+            const double apart = slots_[pair.second].centreMm - slots_[pair.first].centreMm;
+            r[Packed(pair.first, pair.second, n)] += pair.reaction * std::polar(1.0, k * apart);
+        }
+        self = std::move(inside.endPlate);
+    }
+    return known_.emplace(step, Step{std::move(r), reads_, std::move(self)}).first->second;
 }
 
 const std::vector<Complex>& CouplingTable::At(double mhz)
@@ -227,6 +250,13 @@ const std::vector<Complex>& CouplingTable::At(double mhz)
                 sum += weights[s] * steps[s]->delayed[packed];
             }
             at_[i * n + j] = at_[j * n + i] = sum * (delay[j] * back);
+        }
+        if (!steps[0]->self.empty()) {
+            Complex self = 0.0;
+            for (std::size_t s = 0; s < used; ++s) {
+                self += weights[s] * steps[s]->self[i];
+            }
+            at_[i * n + i] = self;
         }
     }
     lastMHz_ = mhz;

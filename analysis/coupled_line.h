@@ -16,6 +16,7 @@
 #include <complex>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,7 +46,20 @@ public:
     static constexpr std::size_t kKeptSteps = 5;
 
     CouplingTable(std::vector<CoupledSlot> slots, double stepMHz);
-    // Row-major, N x N, symmetric, zero diagonal; valid until the next call.
+
+    // From then on, the guide's modes but TE10 too, for slots of this width
+    // through this wall in this guide: between neighbours, and each slot
+    // with the end plate on the diagonal.
+    struct GuideCut {
+        double wideMm;
+        double narrowMm;
+        double widthMm;
+        double wallMm;
+    };
+    void AddGuideModes(GuideCut cut);
+
+    // Row-major, N x N, symmetric; valid until the next call. Its diagonal
+    // is zero but for the guide's modes.
     const std::vector<std::complex<double>>& At(double mhz);
     std::size_t StepsKept() const { return known_.size(); }
     long StepsComputed() const { return computed_; }
@@ -54,7 +68,9 @@ private:
     struct Step {
         std::vector<std::complex<double>> delayed; // the upper triangle, row by row
         long lastRead;
+        std::vector<std::complex<double>> self{}; // the diagonal, with the guide's modes
     };
+    std::optional<GuideCut> guideModes_;
     const Step& AtStep(long step);
     std::vector<CoupledSlot> slots_;
     double stepMHz_;

@@ -128,6 +128,10 @@ GuideLine LineOf(const ArrayModel& model, double admittanceStepShare)
     if (model.coupling && line.cut) {
         line.coupling = std::make_shared<CouplingTable>(
             std::move(coupled), model.designFrequencyMHz * kCouplingStepShare);
+        if (model.guideModes) {
+            line.coupling->AddGuideModes(
+                {model.wideMm, model.narrowMm, model.cut->widthMm, model.cut->wallMm});
+        }
     }
     return line;
 }

@@ -1,9 +1,12 @@
 #include "analysis/slot_model.h"
 
 #include "slot/coupling.h"
+#include "slot/guide_coupling.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace pelorin::analysis {
 
@@ -44,6 +47,56 @@ std::complex<double> DriveReaction(double wideMm, double narrowMm, std::complex<
                                    double mhz)
 {
     return slot::DriveReaction({wideMm, narrowMm}, admittance, mhz);
+}
+
+namespace {
+
+// How far apart two slots' facing ends may be for the guide's least-damped
+// mode but TE10 to bring anything back: e^-20 of it, under the reaction's
+// own accuracy. Every pair when such a mode propagates.
+double GuideModeReachMm(double wideMm, double narrowMm, double mhz)
+{
+    const double k = 2.0 * std::numbers::pi * mhz / kLightMmPerMicrosecond;
+    const double kc = std::min(2.0 * std::numbers::pi / wideMm, std::numbers::pi / narrowMm);
+    const double decay2 = kc * kc - k * k;
+    return decay2 > 0.0 ? 20.0 / std::sqrt(decay2) : std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+GuideModeReactions GuideModeReactionsOf(double wideMm, double narrowMm, double widthMm,
+                                        double wallMm, std::span<const CouplingSite> slots,
+                                        double mhz)
+{
+    const slot::Guide guide{wideMm, narrowMm};
+    // Each slot's field on the guide's side for the wave from the feed, per
+    // unit of its radiating voltage.
+    std::vector<slot::SlotField> fields;
+    for (const CouplingSite& s : slots) {
+        const slot::Response r =
+            slot::Respond(guide, {s.lengthMm, widthMm, s.offsetMm, wallMm}, mhz);
+        slot::SlotField field{{s.centreMm, s.offsetMm, s.lengthMm}, slot::Reversed(r.innerField)};
+        const std::complex<double> v = slot::RadiatingVoltage(r);
+        for (std::complex<double>& e : field.sinusoids) {
+            e /= v;
+        }
+        fields.push_back(std::move(field));
+    }
+    GuideModeReactions reactions;
+    const double reach = GuideModeReachMm(wideMm, narrowMm, mhz);
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+        reactions.endPlate.push_back(slot::EndPlateReaction(guide, widthMm, fields[n], mhz));
+        for (std::size_t m = n + 1; m < fields.size(); ++m) {
+            const double gap = std::fabs(slots[m].centreMm - slots[n].centreMm) -
+                               (slots[m].lengthMm + slots[n].lengthMm) / 2.0;
+            if (gap > reach) {
+                break; // the slots are in order along the guide
+            }
+            reactions.pairs.push_back(
+                {n, m, slot::GuideReaction(guide, widthMm, fields[n], fields[m], mhz)});
+        }
+    }
+    return reactions;
 }
 
 AdmittanceTable::AdmittanceTable(double wideMm, double narrowMm, SlotShape cut, double designMHz,

@@ -58,6 +58,23 @@ std::complex<double> OutsideReaction(const CouplingSite& a, const CouplingSite& 
 std::complex<double> DriveReaction(double wideMm, double narrowMm, std::complex<double> admittance,
                                    double mhz);
 
+// The slots' reactions inside the guide through every mode but TE10, which
+// the line carries, per unit radiating voltage of each, the slot model's
+// own fields taken on the guide's side: each slot's with its image in the
+// end plate, and each pair's that is near enough for a mode to reach.
+struct GuideModeReaction {
+    std::size_t first;
+    std::size_t second; // first < second
+    std::complex<double> reaction;
+};
+struct GuideModeReactions {
+    std::vector<std::complex<double>> endPlate; // each slot's
+    std::vector<GuideModeReaction> pairs;
+};
+GuideModeReactions GuideModeReactionsOf(double wideMm, double narrowMm, double widthMm,
+                                        double wallMm, std::span<const CouplingSite> slots,
+                                        double mhz);
+
 // The slot model's admittances of one cut, kept as they are computed: the
 // model is smooth in frequency across a slot's bandwidth, so it runs at
 // frequencies 2 % of the design frequency apart, each once, and is read

@@ -44,6 +44,7 @@ analysis::ArrayModel CutModel(const Settings& settings, const Outcome& outcome, 
     analysis::ArrayModel model = ArrayModelOf(outcome.values, *outcome.layout,
                                               design::WallMm(settings.wallMm, settings.waveguide));
     model.coupling = coupled && model.cut.has_value();
+    model.guideModes = model.coupling && settings.guideModes;
     return model;
 }
 
@@ -140,6 +141,7 @@ synthesis::Goal GoalOf(const Settings& settings, const Outcome& outcome)
         goal.centresMm.push_back(slot.distanceMm);
         goal.sides.push_back(slot.side == design::Side::Left ? 1 : -1);
     }
+    goal.guideModes = settings.coupling && settings.guideModes;
     return goal;
 }
 

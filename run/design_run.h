@@ -47,6 +47,9 @@ struct Settings {
     // designs each slot's offset and length by Elliott's procedure.
     taper::Taper taper{};
     bool coupling = false; // the slots' coupling outside the guide, in design and prediction
+    // Coupled, through the guide's higher modes too, between neighbours and
+    // with the end plate, in design and prediction.
+    bool guideModes = false;
     double minOffsetMm = synthesis::kLeastOffsetMm;
     std::optional<analysis::AnalysisOptions> analysis{};
     FullWaveSettings fullWave{};

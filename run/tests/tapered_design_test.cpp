@@ -32,6 +32,52 @@ Settings SlotsOfWr90(int count, taper::Taper taper, bool coupling)
     return settings;
 }
 
+// With the guide's higher modes in the design and the prediction alike, the
+// prediction's linear system finds the design's match and taper again; the
+// modes move the slots by enough to matter, and a design without them is
+// mismatched and off its taper in the model with them.
+TEST(TaperedDesign, the_guides_higher_modes_enter_design_and_prediction_alike)
+{
+    const taper::Taper taylor{taper::Kind::Taylor, 25.0, 4};
+    const auto designed = [&](bool modes) {
+        Settings settings = SlotsOfWr90(8, taylor, true);
+        settings.guideModes = modes;
+        Outcome outcome = Calculate(settings);
+        EXPECT_FALSE(outcome.failure.has_value()) << outcome.failure->message;
+        return outcome;
+    };
+    Settings withModes = SlotsOfWr90(8, taylor, true);
+    withModes.guideModes = true;
+    Outcome inside = designed(true);
+    Predict(withModes, inside);
+    ASSERT_TRUE(inside.prediction.has_value());
+    const analysis::Analysis& a = *inside.prediction;
+    EXPECT_LT(a.design.vswr, 1.01);
+    const std::vector<double> asked = taper::Amplitudes(taylor, 8);
+    for (std::size_t n = 0; n < asked.size(); ++n) {
+        EXPECT_NEAR(std::abs(a.excitations[n]) / asked[n], 1.0, 0.002) << "slot " << n + 1;
+        EXPECT_NEAR(std::arg(a.excitations[n] / a.excitations[3]), 0.0, 0.01) << "slot " << n + 1;
+    }
+    EXPECT_NE(a.statements[1].find("higher modes"), std::string::npos) << a.statements[1];
+
+    // The design without the modes, seen by the model with them.
+    Outcome outside = designed(false);
+    double moved = 0.0;
+    for (std::size_t n = 0; n < asked.size(); ++n) {
+        moved = std::max(
+            moved, std::fabs(outside.layout->slots[n].lengthMm - inside.layout->slots[n].lengthMm));
+    }
+    EXPECT_GT(moved, 0.02) << "the modes changed no slot's length";
+    Predict(withModes, outside);
+    double worst = 0.0;
+    for (std::size_t n = 0; n < asked.size(); ++n) {
+        const auto& e = outside.prediction->excitations;
+        worst = std::max(worst,
+                         std::fabs(std::abs(e[n]) / std::abs(e[3]) / (asked[n] / asked[3]) - 1.0));
+    }
+    EXPECT_GT(worst, 0.01) << "without the modes the taper should be missed by more";
+}
+
 // The design's own goal, checked by the prediction, which solves the coupled
 // array forwards, one linear system, rather than slot by slot as the design
 // does: a match, the sidelobes asked for, and the voltages of the taper.
