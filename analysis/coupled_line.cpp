@@ -187,7 +187,8 @@ const CouplingTable::Step& CouplingTable::AtStep(long step)
     }
     std::vector<Complex> self;
     if (guideModes_) {
-        // Evanescent, so only neighbours; delayed as the half space's are.
+        // Only the pairs a mode reaches (all of them where one propagates);
+        // delayed as the half space's are, to share the table.
         std::vector<CouplingSite> sites;
         for (const CoupledSlot& s : slots_) {
             sites.push_back({s.centreMm, s.offsetMm, s.lengthMm});

@@ -8,8 +8,10 @@
 //
 // U_n the line's voltage at the slot, v_n its field per unit line voltage
 // alone, R_nm the half space's reaction between the two slots
-// (OutsideReaction, slot_model.h) and D_n the slot's drive reaction
-// (DriveReaction). Each slot takes the current y_n a_n from the line.
+// (OutsideReaction, slot_model.h), with the guide's higher modes where asked
+// (and then R_nn, each slot's with the end plate), and D_n the slot's drive
+// reaction (DriveReaction). Each slot takes the current y_n a_n from the
+// line.
 
 #include "analysis/line.h"
 
@@ -35,7 +37,9 @@ struct CoupledSlot {
 // read between them by four-point Lagrange interpolation. What is
 // interpolated is each reaction with its delay between the two slots' centres,
 // exp(-jk d), taken out: that turns through many radians a step for slots far
-// apart, what is left is smooth. Only the few steps last read are kept, an
+// apart, what is left is smooth. The guide's modes, which reach only
+// neighbours, die away over a few millimetres and are smooth as they are;
+// they are delayed alike only to share the table. Only the few steps last read are kept, an
 // N x N table each.
 inline constexpr double kCouplingStepShare = 0.02;
 

@@ -103,8 +103,9 @@ public:
     // ranges from its own grid of the slot model (slot::ResponseGrid),
     // built when the step is first read: within 1e-5 of the model's
     // admittance over a taper's offsets and a fifth of its length (3e-6 in
-    // WR-90), the field within 1e-4 of itself, and about 20 runs of the model a
-    // step however many slots there are, instead of one for each slot alike.
+    // WR-90), the field within 1e-4 of itself, and about as much as 20 runs
+    // of the model a step however many slots there are, instead of one for
+    // each slot alike.
     using Range = slot::ResponseGrid::Range;
     void ReadFromGrids(Range offsetsMm, Range lengthsMm);
 

@@ -27,8 +27,8 @@ inline std::string Capitalised(std::string text)
     return text;
 }
 
-// A text in lower case, ASCII letters only: for names and units, never for
-// what a person typed.
+// A text in lower case, ASCII letters only: for names, keywords and units
+// to compare, never for a text shown back as it was typed.
 inline std::string Lowercased(std::string_view text)
 {
     std::string lower(text);

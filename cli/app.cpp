@@ -677,8 +677,8 @@ std::string Recommendation(const Outcome& outcome)
                                    Fixed(f0, 2));
             }
             if (change > 0.0) {
-                // The half to a micrometre, so that the two ends add up
-                // to the trim as printed.
+                // The half to a micrometre, so that twice it rounds to the
+                // trim as printed.
                 return fmt::format("trim {} mm, {} mm from each end of every slot, to {} mm, as "
                                    "the fit to the measurement advises",
                                    Fixed(change, 2), Fixed(change / 2.0, 3),
@@ -1106,6 +1106,13 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
         return UsageError(err, "--slot-length resonant: " + outcome.failure->message +
                                    "; give the length in mm instead");
     }
+    // The report's charts need no slots: a paper too small for them is a
+    // usage error, told first.
+    if (!outcome.failure && outcome.layout && request->layoutAsked) {
+        if (auto why = ReportChartsNotDrawn(options, *request, outcome.values)) {
+            return UsageError(err, *why);
+        }
+    }
     // The files and the measurement before the slots' design, which can
     // take seconds: a missing folder is told at once.
     if (!outcome.failure && outcome.layout) {
@@ -1119,6 +1126,9 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
             err << kProgram << "error: " << Printable(outcome.reported->message) << "\n";
             return kExitCalculationFailed;
         }
+        if (outcome.reported) {
+            outcome.layout.reset(); // its slots were never designed
+        }
     }
     if (!outcome.reported) {
         run::DesignSlots(request->run, outcome);
@@ -1127,9 +1137,6 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
         outcome.reported = Reported(*outcome.failure, *request, outcome.values);
     } else if (outcome.layout && !outcome.reported) {
         auto why = WhyNotBuildable(options, *request, outcome.values, *outcome.layout);
-        if (!why) {
-            why = ReportChartsNotDrawn(options, *request, outcome.values);
-        }
         if (why && request->layoutAsked) {
             return UsageError(err, *why);
         }

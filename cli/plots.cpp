@@ -448,14 +448,22 @@ ReportChartPages(const std::vector<drawing::ChartSpec>& charts,
 std::optional<std::string> WhyReportChartsNotDrawn(const ReportChartsAsked& asked,
                                                    const drawing::PaperSize& paper)
 {
-    // Stand-in curves from end to end of the sweep: the titles, legends and
-    // notes, which decide what fits, are the run's own.
+    // Stand-in curves from end to end of the sweep, the titles and notes the
+    // run's own, and every row a run may add above a plot: both bands, the
+    // beam's edges and a VSWR above the axis, so that what fits here fits
+    // whatever the run finds.
     const double low = asked.sweepMHz.empty() ? asked.designMHz : asked.sweepMHz.front();
     const double high = asked.sweepMHz.empty() ? asked.designMHz : asked.sweepMHz.back();
-    const std::vector<analysis::MatchPoint> ends{{low, 0.5, 3.0, 6.0, {0.5, 0.0}},
-                                                 {high, 0.5, 3.0, 6.0, {0.0, 0.5}}};
+    const std::vector<analysis::MatchPoint> ends{{low, 0.999, 1999.0, 0.01, {0.5, 0.0}},
+                                                 {high, 0.999, 1999.0, 0.01, {0.0, 0.5}}};
     analysis::Analysis prediction{};
     prediction.sweep.points = ends;
+    const analysis::Band band{{low, false}, {high, false}};
+    prediction.vswrBelow2 = band;
+    prediction.vswrBelow1_5 = band;
+    prediction.pattern.beamwidthDeg = 88.88;
+    prediction.pattern.halfPowerLowDeg = -44.44;
+    prediction.pattern.halfPowerHighDeg = 44.44;
     fullwave::Verification fullwave{};
     fullwave.engine = "stand-in"; // named longer than openEMS
     fullwave.match = ends;

@@ -730,9 +730,15 @@ Drawing ClearOfTileLines(const Drawing& drawing, TilePlan& plan)
         }
         // What the text meets where it is, such as its own dimension's line
         // and ticks, it may still meet moved; nothing else.
+        // Moved across its dimension, a figure may land on another line.
+        const auto onALine = [&](const Box& b) {
+            return std::ranges::any_of(xs, [&](double x) { return b.minX < x && x < b.maxX; }) ||
+                   std::ranges::any_of(ys, [&](double y) { return b.minY < y && y < b.maxY; });
+        };
         const auto clear = [&](double dx, double dy) {
             const Box moved = shifted(dx, dy);
-            if (!withWhatItMeasures(moved)) {
+            const Box inked{ink.minX + dx, ink.minY + dy, ink.maxX + dx, ink.maxY + dy};
+            if (!withWhatItMeasures(moved) || ((dx != 0.0 || dy != 0.0) && onALine(inked))) {
                 return false;
             }
             for (const Box& other : index.Near(moved)) {

@@ -79,8 +79,9 @@ TilePlan PlanTiles(const Drawing& drawing, const PaperSize& paper);
 // wholly in an overlap, which both of its pages show alike. A text that
 // cannot be moved so stays where it is. A dimension's figure (figureOf) is
 // kept off every page that does not show its dimension, moved across the
-// dimension where it must, or left out where nothing serves. The plan's `avoid` is brought up
-// to date, so that the overlaps' marks keep clear of the texts' new places.
+// dimension where it must, or left out where nothing serves. The plan's
+// `avoid` is brought up to date, so that the overlaps' marks keep clear of
+// the texts' new places.
 Drawing ClearOfTileLines(const Drawing& drawing, TilePlan& plan);
 
 // The lines a page of `plan` draws over the drawing, model coordinates:

@@ -221,22 +221,30 @@ TEST_P(TiledDrawing, shows_each_figure_with_what_it_measures)
     const ShopDrawing shop = GetParam().shop();
     TilePlan plan = PlanTiles(shop.sheet, GetParam().paper);
     const Drawing shown = ClearOfTileLines(shop.sheet, plan);
-    int figures = 0;
-    for (const Shape& shape : shown.shapes) {
-        const auto* text = std::get_if<Text>(&shape.geometry);
-        if (text == nullptr || !text->figureOf) {
-            continue;
+    const auto figuresOf = [](const Drawing& drawing) {
+        std::vector<const Text*> figures;
+        for (const Shape& shape : drawing.shapes) {
+            const auto* text = std::get_if<Text>(&shape.geometry);
+            if (text != nullptr && text->figureOf) {
+                figures.push_back(text);
+            }
         }
-        ++figures;
+        return figures;
+    };
+    const std::vector<const Text*> figures = figuresOf(shown);
+    for (const Text* text : figures) {
         for (std::size_t t = 0; t < plan.tiles.size(); ++t) {
             const Box& tile = plan.tiles[t].model;
-            if (Within(BoxOfText(*text), tile)) {
+            if (Meet(BoxOfText(*text), tile)) {
                 EXPECT_TRUE(Meet(*text->figureOf, tile))
                     << '"' << text->text << "\" on page " << t + 1 << " without its dimension";
             }
         }
     }
-    EXPECT_GT(figures, 0) << "no offset is dimensioned";
+    // Left to the cutting list only where nothing else serves.
+    const std::size_t drawn = figuresOf(shop.sheet).size();
+    EXPECT_GT(drawn, 0U) << "no offset is dimensioned";
+    EXPECT_GE(10 * figures.size(), 9 * drawn) << "too many figures left out";
 }
 
 // What crosses the edge between two neighbours is painted on both: the

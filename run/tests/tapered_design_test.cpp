@@ -62,6 +62,7 @@ TEST(TaperedDesign, the_guides_higher_modes_enter_design_and_prediction_alike)
 
     // The design without the modes, seen by the model with them.
     Outcome outside = designed(false);
+    ASSERT_TRUE(outside.layout.has_value() && inside.layout.has_value());
     double moved = 0.0;
     for (std::size_t n = 0; n < asked.size(); ++n) {
         moved = std::max(
