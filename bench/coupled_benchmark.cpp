@@ -106,22 +106,16 @@ void BM_CoupledSolveByGmres(benchmark::State& state)
 {
     CoupledSolve(state, CoupledMethod::Iterative);
 }
-BENCHMARK(BM_CoupledSolveByLu)
-    ->Arg(16)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoupledSolveByGmres)
-    ->Arg(16)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(150)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond);
+// Both methods over the same sizes, so that they read side by side.
+void SolveSizes(benchmark::internal::Benchmark* b)
+{
+    for (const int slots : {16, 50, 100, 150, 300, 1000}) {
+        b->Arg(slots);
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_CoupledSolveByLu)->Apply(SolveSizes);
+BENCHMARK(BM_CoupledSolveByGmres)->Apply(SolveSizes);
 
 // The table of every pair's reactions at one frequency off its steps, the
 // steps already computed.
